@@ -64,6 +64,8 @@ class Handle {
   // The target, or nullptr once it is destroyed.
   T* get() const { return anchor_ ? static_cast<T*>(anchor_->target) : nullptr; }
   T* operator->() const { return get(); }
+  // Only on a live handle.
+  T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool alive() const { return get() != nullptr; }
   // True when this handle was never set (as opposed to set and now gone).

@@ -1,0 +1,91 @@
+#include "engine/core/device.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/console.h"
+
+namespace engine {
+
+namespace {
+
+std::string randomUuid() {
+  std::random_device rd;
+  std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd());
+  std::uniform_int_distribution<int> nib(0, 15);
+  const char* hex = "0123456789abcdef";
+  std::string s = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
+  for (char& c : s) {
+    if (c == 'x') c = hex[nib(gen)];
+    else if (c == 'y') c = hex[8 + nib(gen) % 4];
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string languageFromLocale(const std::string& locale) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"en", "English"}, {"vi", "Vietnamese"}, {"fr", "French"}, {"de", "German"}, {"es", "Spanish"},
+      {"pt", "Portuguese"}, {"it", "Italian"}, {"ru", "Russian"}, {"ja", "Japanese"}, {"ko", "Korean"},
+      {"zh", "Chinese"}, {"th", "Thai"}, {"id", "Indonesian"}, {"tr", "Turkish"}, {"ar", "Arabic"},
+      {"hi", "Hindi"}, {"pl", "Polish"}, {"nl", "Dutch"}, {"sv", "Swedish"}, {"uk", "Ukrainian"}};
+  std::string code = locale.substr(0, locale.find_first_of("_.@"));
+  for (auto& [c, n] : kNames) {
+    if (code == c) return n;
+  }
+  return "English";
+}
+
+Device::Device(std::filesystem::path dataFolder) : dataFolder_(std::move(dataFolder)) {
+  const char* lang = std::getenv("LANG");
+  language_ = languageFromLocale(lang ? lang : "en");
+  loadOrCreateIds();
+}
+
+void Device::setScreenSize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  if (!safeAreaSet_) safeArea_ = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+}
+
+void Device::loadOrCreateIds() {
+  std::error_code ec;
+  std::filesystem::create_directories(dataFolder_, ec);
+  const auto file = dataFolder_ / "device.json";
+  std::ifstream in(file);
+  if (in) {
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_object() && j.value("unique_id", "").size() > 0 && j.value("advertising_id", "").size() > 0) {
+      uniqueId_ = j["unique_id"].get<std::string>();
+      advertisingId_ = j["advertising_id"].get<std::string>();
+      return;
+    }
+    console::warning("device.json unreadable; making new device ids");
+  }
+  uniqueId_ = randomUuid();
+  advertisingId_ = randomUuid();
+  nlohmann::json j{{"unique_id", uniqueId_}, {"advertising_id", advertisingId_}};
+  const auto tmp = dataFolder_ / "device.json.tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << j.dump(2) << '\n';
+    if (!out) {
+      console::warning("cannot store device ids in " + dataFolder_.string());
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) console::warning("cannot store device ids: " + ec.message());
+}
+
+void Device::vibrate() {
+  ++vibrations_;
+  console::info("vibrate");
+}
+
+}  // namespace engine

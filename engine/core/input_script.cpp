@@ -1,0 +1,95 @@
+#include "engine/core/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/camera.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+std::optional<InputScript> InputScript::parse(const std::string& text, std::string* error) {
+  InputScript s;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(number) + ": " + why;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    if (!j.contains("t") || !j["t"].is_number()) return fail("needs a number \"t\" (seconds)");
+    ScriptedEvent e;
+    e.line = number;
+    e.t = j["t"].get<double>();
+    if (e.t < 0) return fail("\"t\" must not be negative");
+    if (j.contains("key")) {
+      if (j["key"] != "back") return fail("unknown key (only \"back\")");
+      e.event.kind = InputEvent::Kind::Back;
+    } else if (j.contains("touch") && j["touch"].is_string()) {
+      const std::string kind = j["touch"].get<std::string>();
+      if (kind == "down") e.event.kind = InputEvent::Kind::Down;
+      else if (kind == "move") e.event.kind = InputEvent::Kind::Move;
+      else if (kind == "up") e.event.kind = InputEvent::Kind::Up;
+      else if (kind == "cancel") e.event.kind = InputEvent::Kind::Cancel;
+      else return fail("\"touch\" must be down, move, up or cancel");
+      if (j.contains("id")) {
+        if (!j["id"].is_number_integer()) return fail("\"id\" must be an integer");
+        e.event.id = j["id"].get<int>();
+      }
+      const bool screen = j.contains("x") || j.contains("y");
+      const bool world = j.contains("wx") || j.contains("wy");
+      if (screen == world) return fail("give either \"x\" and \"y\" (pixels) or \"wx\" and \"wy\" (world units)");
+      const char* kx = screen ? "x" : "wx";
+      const char* ky = screen ? "y" : "wy";
+      if (!j.contains(kx) || !j.contains(ky) || !j[kx].is_number() || !j[ky].is_number())
+        return fail(std::string("needs numbers \"") + kx + "\" and \"" + ky + "\"");
+      e.event.position = {j[kx].get<float>(), j[ky].get<float>()};
+      e.world = world;
+    } else {
+      return fail("needs \"touch\" or \"key\"");
+    }
+    s.events_.push_back(e);
+  }
+  std::stable_sort(s.events_.begin(), s.events_.end(),
+                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.t < b.t; });
+  return s;
+}
+
+std::optional<InputScript> InputScript::load(const std::string& file, std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    if (error) *error = "cannot read " + file;
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  auto s = parse(ss.str(), error);
+  if (!s && error) *error = file + ": " + *error;
+  return s;
+}
+
+void InputScript::feed(World& world) {
+  // The frame about to run reads the clock at this time.
+  const double now = world.clock().now();
+  while (next_ < events_.size() && events_[next_].t <= now + 1e-9) {
+    ScriptedEvent e = events_[next_++];
+    if (e.world) {
+      if (Camera* cam = world.mainCamera()) {
+        Vec3 s = cam->worldToScreenPoint({e.event.position.x, e.event.position.y, 0});
+        e.event.position = {s.x, s.y};
+      }
+    }
+    world.input().push(e.event);
+  }
+}
+
+}  // namespace engine

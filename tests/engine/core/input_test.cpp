@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/camera.h"
+#include "engine/core/input_script.h"
+#include "engine/core/world.h"
+#include "tests/support/world_fixture.h"
+
+using namespace engine;
+
+class InputTest : public test::WorldFixture {};
+
+TEST_F(InputTest, PhasesFollowTheTouch) {
+  struct Step {
+    std::function<void()> act;
+    TouchPhase phase;
+    int count;
+  };
+  Step steps[] = {
+      {[&] { touchDown(10, 10); }, TouchPhase::Began, 1},
+      {[] {}, TouchPhase::Stationary, 1},
+      {[&] { touchMove(20, 10); }, TouchPhase::Moved, 1},
+      {[] {}, TouchPhase::Stationary, 1},
+      {[&] { touchUp(20, 10); }, TouchPhase::Ended, 1},
+  };
+  for (auto& s : steps) {
+    s.act();
+    runFrames(1);
+    ASSERT_EQ(world().input().touchCount(), s.count);
+    EXPECT_EQ(world().input().touch(0).phase, s.phase);
+  }
+  runFrames(1);
+  EXPECT_EQ(world().input().touchCount(), 0);
+}
+
+TEST_F(InputTest, TapWithinOneFrameStillBeginsAndCancelIsReported) {
+  touchDown(5, 5);
+  touchUp(5, 5);
+  runFrames(1);
+  ASSERT_EQ(world().input().touchCount(), 1);
+  EXPECT_EQ(world().input().touch(0).phase, TouchPhase::Began);
+  runFrames(1);
+  EXPECT_EQ(world().input().touch(0).phase, TouchPhase::Ended);
+  runFrames(1);
+  touchDown(1, 1, 3);
+  runFrames(1);
+  world().input().push({InputEvent::Kind::Cancel, 3, {}});
+  runFrames(1);
+  EXPECT_EQ(world().input().touch(0).phase, TouchPhase::Cancelled);
+}
+
+TEST_F(InputTest, ScriptPlaysEventsInTheFirstFrameAtOrAfterTheirTime) {
+  auto& cam = world().createObject("cam");
+  cam.setTag("MainCamera");
+  cam.addComponent<Camera>().orthographicSize = 5.68f;
+  setScript(R"({"t": 0.1, "touch": "down", "id": 0, "x": 320, "y": 568}
+# a comment
+{"t": 0.2, "touch": "move", "wx": 1.0, "wy": 0.0}
+{"t": 0.3, "touch": "up", "x": 320, "y": 568}
+{"t": 0.35, "key": "back"})");
+  bool sawBack = false;
+  double downAt = -1;
+  Vec2 moved{};
+  for (int i = 0; i < 40; ++i) {
+    runFrames(1);
+    auto& in = world().input();
+    if (in.backPressed()) sawBack = true;
+    if (in.touchCount() && in.touch(0).phase == TouchPhase::Began) downAt = world().time().realtimeSinceStartup;
+    if (in.touchCount() && in.touch(0).phase == TouchPhase::Moved) moved = in.touch(0).position;
+  }
+  EXPECT_GE(downAt, 0.1 - 1e-9);
+  EXPECT_LT(downAt, 0.1 + kStep);
+  EXPECT_NEAR(moved.x, 320 + 100, 1e-3f) << "1 world unit is 100 px when the camera shows 11.36 units on 1136 px";
+  EXPECT_TRUE(sawBack);
+}
+
+TEST_F(InputTest, ScriptErrorsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"touch": "down", "x": 1, "y": 2})", "line 1: needs a number \"t\""},
+      {"{\"t\": 0, \"touch\": \"down\", \"x\": 1, \"y\": 2}\n{\"t\": 1, \"touch\": \"drag\", \"x\": 1, \"y\": 2}", "line 2"},
+      {R"({"t": 0, "touch": "down", "x": 1})", "needs numbers"},
+      {R"(not json)", "not a JSON object"},
+      {R"({"t": 0, "key": "home"})", "unknown key"},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(InputScript::parse(c.text, &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST_F(InputTest, CameraConvertsBothWays) {
+  auto& cam = world().createObject("cam");
+  auto& c = cam.addComponent<Camera>();
+  c.orthographicSize = 5.68f;
+  cam.transform().setPosition({1, 2, -10});
+  Vec3 w = c.screenToWorldPoint({320, 568, 0});
+  EXPECT_NEAR(w.x, 1, 1e-4f);
+  EXPECT_NEAR(w.y, 2, 1e-4f);
+  Vec3 s = c.worldToScreenPoint({1 + 3.2f, 2 - 5.68f, 0});
+  EXPECT_NEAR(s.x, 640, 1e-2f);
+  EXPECT_NEAR(s.y, 0, 1e-2f);
+}
