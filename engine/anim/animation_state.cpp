@@ -58,6 +58,7 @@ Handle<TrackEntry> AnimationState::setAnimation(int track, std::string_view name
     entry->mixDuration_ = mix(t->current->name(), name);
     t->current->ended_ = true;
     queueEvent(AnimationEventType::End, *t->current);
+    pruneFades(*t->current);
     // Kept for the fade even at mix 0, so a mix duration set on the returned
     // entry still applies; update() drops it once the fade is over.
     entry->mixingFrom_ = std::move(t->current);
@@ -231,6 +232,8 @@ void AnimationState::advanceTrack(Track& track, double dt) {
     }
     double before = c.time_;
     advanceEntry(c, step);
+    // Land exactly on the take-over time (before + (at - before) may round below it).
+    if (takeOver) c.time_ = std::max(c.time_, track.queue.front()->startAt_);
     emitCompletes(c, before, c.time_, step);
     if (!takeOver) break;
     remaining -= step;
@@ -238,6 +241,7 @@ void AnimationState::advanceTrack(Track& track, double dt) {
     track.queue.erase(track.queue.begin());
     c.ended_ = true;
     queueEvent(AnimationEventType::End, c);
+    pruneFades(c);
     next->mixingFrom_ = std::move(track.current);
     makeCurrent(track, std::move(next));
   }
