@@ -1,0 +1,42 @@
+// inktrail: the game's executable.
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/app/command_line.h"
+#include "engine/app/engine.h"
+#include "engine/base/console.h"
+
+#ifndef INK_DEFAULT_RESOURCES
+#define INK_DEFAULT_RESOURCES "resources"
+#endif
+
+int main(int argc, char** argv) {
+  engine::CommandLine cli;
+  auto parsed = cli.parse(argc, argv);
+  if (parsed.outcome == engine::CommandLine::Outcome::Help) {
+    std::cout << parsed.message;
+    return 0;
+  }
+  if (parsed.outcome == engine::CommandLine::Outcome::Error) {
+    std::cerr << "inktrail: " << parsed.message << "\n";
+    return 2;
+  }
+  engine::EngineOptions options = parsed.options;
+  if (!parsed.positional.empty()) {
+    if (parsed.positional.size() == 2 && parsed.positional[0] == "prefs" && parsed.positional[1] == "dump") {
+      return engine::runPrefsDump(options.dataDir);
+    }
+    std::cerr << "inktrail: unknown command '" << parsed.positional[0] << "' (see --help)\n";
+    return 2;
+  }
+  if (options.resourcesDir.empty()) {
+    const char* env = std::getenv("INKTRAIL_RESOURCES");
+    options.resourcesDir = env && *env ? env : INK_DEFAULT_RESOURCES;
+  }
+  engine::Engine eng(options);
+  if (!eng.loadFirstScene()) {
+    std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
+    return 2;
+  }
+  return eng.run();
+}

@@ -1,0 +1,123 @@
+#include "engine/app/engine.h"
+#include "engine/app/render_system.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/audio/audio_device.h"
+#include "engine/base/console.h"
+#include "engine/net/http_client.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/tween/tween_service.h"
+
+namespace engine {
+
+namespace {
+Engine* g_engine = nullptr;  // the running Engine (one at a time)
+}
+
+Engine* Engine::current() { return g_engine; }
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  previous_ = g_engine;
+  g_engine = this;
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  console::openLogFile(options_.dataDir / "inktrail.log");
+
+  WorldConfig cfg;
+  cfg.dataFolder = options_.dataDir;
+  cfg.resourcesFolder = options_.resourcesDir;
+  if (options_.fixedDt) {
+    auto clock = std::make_unique<VirtualClock>(*options_.fixedDt);
+    virtualClock_ = clock.get();
+    cfg.clock = std::move(clock);
+  }
+  world_ = std::make_unique<World>(std::move(cfg));
+  Device& device = world_->device();
+  device.setScreenSize(options_.screenWidth, options_.screenHeight);
+  if (options_.dpi) device.setDpi(*options_.dpi);
+  if (options_.safeArea) device.setSafeArea(*options_.safeArea);
+
+  prefs_ = std::make_unique<PrefStore>(options_.dataDir / "prefs");
+  http_ = std::make_unique<HttpClient>(world_->mainThreadQueue());
+  audio_ = std::make_unique<AudioDevice>(options_.headless ? AudioBackend::Silent : AudioBackend::Real);
+  tweens_ = std::make_unique<TweenService>();
+
+  world_->hooks().afterUpdate.push_back([this] {
+    const Time& t = world_->time();
+    tweens_->update(static_cast<float>(t.deltaTime), static_cast<float>(t.unscaledDeltaTime));
+    audio_->update(t.unscaledDeltaTime);
+  });
+
+  if (!options_.inputScript.empty()) {
+    std::string error;
+    script_ = InputScript::load(options_.inputScript.string(), &error);
+    if (!script_) console::error("input script: " + error);
+  }
+  pendingShots_ = options_.screenshots;
+  std::sort(pendingShots_.begin(), pendingShots_.end(),
+            [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
+}
+
+Engine::~Engine() {
+  if (world_) world_->notifyQuit();
+  world_.reset();  // components may still use the services while they go
+  render_.reset();
+  tweens_.reset();
+  audio_.reset();
+  http_.reset();
+  if (prefs_) {
+    prefs_->save();
+    prefs_.reset();
+  }
+  console::closeLogFile();
+  if (g_engine == this) g_engine = previous_;
+}
+
+bool Engine::loadFirstScene() {
+  if (options_.scene.empty()) return true;
+  return world_->loadScene(options_.scene);
+}
+
+void Engine::setReachable(bool reachable) {
+  world_->device().setReachability(reachable ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable);
+  http_->setReachable(reachable);
+}
+
+void Engine::frame() {
+  if (script_) script_->feed(*world_);
+  world_->step();
+  takeDueScreenshots();
+}
+
+void Engine::takeDueScreenshots() {
+  // Rendering writes the pictures; without it the shots are reported missing.
+  while (!pendingShots_.empty() && world_->time().realtimeSinceStartup + 1e-9 >= pendingShots_.front().seconds) {
+    console::warning("screenshot " + pendingShots_.front().file.string() + " skipped: no renderer");
+    pendingShots_.erase(pendingShots_.begin());
+  }
+}
+
+int Engine::run() {
+  long frames = 0;
+  while (!quitRequested_) {
+    if (options_.frames && frames >= *options_.frames) break;
+    if (options_.seconds && world_->clock().now() > *options_.seconds + 1e-9) break;
+    frame();
+    ++frames;
+  }
+  return 0;
+}
+
+int runPrefsDump(const std::filesystem::path& dataDir) {
+  PrefDump dump = dumpPrefsAsJson(dataDir / "prefs");
+  if (!dump.ok) {
+    std::cerr << "inktrail: cannot read the preferences in " << (dataDir / "prefs").string() << ": " << dump.error << "\n";
+    return 1;
+  }
+  std::cout << dump.json << "\n";
+  return 0;
+}
+
+}  // namespace engine

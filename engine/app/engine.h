@@ -1,0 +1,85 @@
+#pragma once
+// The engine: the composition root that owns the World and the services
+// around it (preferences, HTTP, audio, tweens, rendering) and runs the
+// frame loop. One Engine runs at a time; Engine::current() answers it while
+// it lives.
+//
+// Each frame: feed scripted input, World::step() (see world.h for the order
+// inside), take the screenshots that are due, stop when a limit is reached.
+// Tweens and audio advance in the World's "after update" hook; rendering
+// happens in its "render" hook.
+//
+// Threads: everything here is main-thread only. The HTTP client and the
+// preference store have worker threads of their own; their results come
+// back through the World's main-thread queue.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/app/command_line.h"
+#include "engine/core/input_script.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+class PrefStore;
+class HttpClient;
+class AudioDevice;
+class TweenService;
+class RenderSystem;
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* current();
+
+  World& world() { return *world_; }
+  PrefStore& prefs() { return *prefs_; }
+  HttpClient& http() { return *http_; }
+  AudioDevice& audio() { return *audio_; }
+  TweenService& tweens() { return *tweens_; }
+  // Null until rendering is attached (headless or windowed).
+  RenderSystem* render() { return render_.get(); }
+  const EngineOptions& options() const { return options_; }
+
+  // Loads the first scene (options().scene) if one is set; answers false
+  // when it is missing.
+  bool loadFirstScene();
+  // One frame.
+  void frame();
+  // Frames until quit() or a limit of the options; answers the exit code.
+  int run();
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Network reachability also switches the HTTP client.
+  void setReachable(bool reachable);
+
+ private:
+  void takeDueScreenshots();
+
+  EngineOptions options_;
+  VirtualClock* virtualClock_ = nullptr;  // owned by the World when the clock is virtual
+  std::unique_ptr<World> world_;
+  std::unique_ptr<PrefStore> prefs_;
+  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<TweenService> tweens_;
+  std::unique_ptr<RenderSystem> render_;
+  std::optional<InputScript> script_;
+  std::vector<Screenshot> pendingShots_;
+  bool quitRequested_ = false;
+  Engine* previous_ = nullptr;
+};
+
+// `inktrail prefs dump --data-dir DIR`: prints the store as JSON.
+int runPrefsDump(const std::filesystem::path& dataDir);
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#pragma once
+// Rendering of the World's renderers and canvases into the screen.
+
+namespace engine {
+
+class RenderSystem {
+ public:
+  virtual ~RenderSystem() = default;
+};
+
+}  // namespace engine
