@@ -29,5 +29,5 @@ if [ "${INK_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== ThreadSanitizer (threaded parts)"
   build build-tsan -DINK_TSAN=ON -DINK_TEST_ONLY="base;core;prefs;net;audio"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'engine_(base|core|prefs|net|audio)'
+    ctest --test-dir build-tsan --output-on-failure -j "$JOBS"
 fi
