@@ -177,6 +177,24 @@ TEST_F(AnimationStateTest, QueuedAfterStartsHalfASecondAfterCompleteBegan) {
   }
 }
 
+TEST_F(AnimationStateTest, DelayCountsFromTheStartOfTheCurrentEntryNotFromTheCall) {
+  struct Case {
+    float queuedAt;
+    float startsAt;  // clock of the update in which "after" starts
+    float trackTimeThen;
+  };
+  const Case cases[] = {{0, 0.5f, 0}, {0.25f, 0.5f, 0}, {0.5f, 0.625f, 0.125f}, {0.75f, 0.875f, 0.125f}};
+  for (const Case& c : cases) {
+    load(1.0f);
+    state->setAnimation(0, "complete", false);
+    while (clock < c.queuedAt) step(0.125f);
+    Handle<TrackEntry> after = state->addAnimation(0, "after", true, 0.5f);
+    while (!after->started()) step(0.125f);
+    EXPECT_FLOAT_EQ(clock, c.startsAt) << "queued at " << c.queuedAt;
+    EXPECT_FLOAT_EQ(after->trackTime(), c.trackTimeThen) << "queued at " << c.queuedAt;
+  }
+}
+
 TEST_F(AnimationStateTest, ShortCompleteHoldsItsLastPoseUntilAfterTakesOver) {
   load(0.3f);
   state->setAnimation(0, "complete", false);
