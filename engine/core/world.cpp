@@ -212,6 +212,7 @@ void World::step() {
   time_.smoothDeltaTime = time_.frameCount <= 2 ? time_.deltaTime : time_.smoothDeltaTime * 0.8 + time_.deltaTime * 0.2;
 
   input_.beginFrame();
+  for (auto& hook : hooks_.afterInput) hook();
   mainQueue_->drain();
 
   accumulator_ += time_.deltaTime;

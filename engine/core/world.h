@@ -6,7 +6,7 @@
 //
 // One frame (step()):
 //   1. read the clock once; update Time
-//   2. input: apply the raw events queued since the last frame
+//   2. input: apply the raw events queued since the last frame; hooks "after input"
 //   3. run the actions other threads queued for the main thread
 //   4. physics steps (fixed 0.02 s of game time, as many as are due, at most 8)
 //   5. start() of components that have not started, then update()
@@ -86,6 +86,7 @@ class World {
   FrameClock& clock() { return *clock_; }
 
   struct FrameHooks {
+    std::vector<std::function<void()>> afterInput;  // the UI claims touches here
     std::vector<std::function<void()>> afterUpdate;
     std::vector<std::function<void()>> render;
   };
