@@ -17,34 +17,40 @@ int64_t lastPass(int64_t pass, int64_t loops) {
   return loops > 0 ? std::min(pass, loops - 1) : pass;
 }
 
-// Where a forward move that ends at u (seconds after the delay) stands: a
-// point on a loop boundary is the end of the earlier loop, so a loop's end
-// value is set before the next loop begins.
-PassPoint pointEndingAt(double u, double length, int64_t loops) {
+// The loop a forward move ending at u (seconds after the delay) stands in.
+// A point on a loop boundary is the end of the earlier loop, so that loop's
+// end value is set before the next one begins: the loop k with
+// k * length < u <= (k + 1) * length. Decided by those comparisons alone, so
+// the same u always lands in the same loop whichever way it is found; `hint`
+// is a likely answer that saves the division.
+PassPoint pointEndingAt(double u, double length, int64_t loops, int64_t hint = -1) {
   if (u <= 0) return {0, 0};
-  const int64_t pass = lastPass(static_cast<int64_t>(std::ceil(u / length)) - 1, loops);
-  return {pass, std::clamp(u - static_cast<double>(pass) * length, 0.0, length)};
+  auto begins = [&](int64_t pass) { return static_cast<double>(pass) * length; };
+  int64_t pass = hint;
+  if (pass < 0 || !(begins(pass) < u && u <= begins(pass + 1))) {
+    pass = static_cast<int64_t>(std::ceil(u / length)) - 1;
+    if (pass < 0) pass = 0;
+    while (pass > 0 && begins(pass) >= u) --pass;
+    while (begins(pass + 1) < u) ++pass;
+  }
+  pass = lastPass(pass, loops);
+  return {pass, std::clamp(u - begins(pass), 0.0, length)};
 }
 
-// The same for a backward move: a boundary point is the start of the later loop.
+// The same for a backward move: a boundary point is the start of the later
+// loop (k * length <= u < (k + 1) * length).
 PassPoint pointStartingAt(double u, double length, int64_t loops) {
   if (u <= 0) return {0, 0};
-  const int64_t pass = lastPass(static_cast<int64_t>(std::floor(u / length)), loops);
-  return {pass, std::clamp(u - static_cast<double>(pass) * length, 0.0, length)};
+  auto begins = [&](int64_t pass) { return static_cast<double>(pass) * length; };
+  int64_t pass = static_cast<int64_t>(std::floor(u / length));
+  if (pass < 0) pass = 0;
+  while (pass > 0 && begins(pass) > u) --pass;
+  while (begins(pass + 1) <= u) ++pass;
+  pass = lastPass(pass, loops);
+  return {pass, std::clamp(u - begins(pass), 0.0, length)};
 }
 
 }  // namespace
-
-int64_t TweenNode::loopCount() const {
-  if (loops < 0) return passDuration() > 0 ? -1 : 1;
-  return std::max(loops, 1);
-}
-
-double TweenNode::totalDuration() const {
-  const int64_t n = loopCount();
-  if (n < 0) return std::numeric_limits<double>::infinity();
-  return delay + passDuration() * static_cast<double>(n);
-}
 
 bool TweenNode::checkTarget(RunContext& ctx, bool& skip) {
   skip = false;
@@ -70,7 +76,6 @@ bool TweenNode::seek(double from, double to, bool inclusive, bool reverse, RunCo
 
 bool TweenNode::renderPass(int64_t pass, double from, double to, bool inclusive, bool reverse, RunContext& ctx) {
   if (loopMode == LoopMode::Yoyo && pass % 2 == 1) {
-    const double length = passDuration();
     return render(length - from, length - to, inclusive, !reverse, ctx);
   }
   return render(from, to, inclusive, reverse, ctx);
@@ -87,7 +92,6 @@ bool TweenNode::seekForward(double a, double b, bool inclusive, RunContext& ctx)
     if (!fire(callbacks.onStart, ctx)) return false;
   }
 
-  const double length = passDuration();
   const int64_t loopsToPlay = loopCount();
   const bool reachesEnd = b >= totalDuration();
 
@@ -100,7 +104,8 @@ bool TweenNode::seekForward(double a, double b, bool inclusive, RunContext& ctx)
   } else {
     const PassPoint start = pointEndingAt(std::max(a - delay, 0.0), length, loopsToPlay);
     // The last end is pinned: accumulated time may fall a hair short of it.
-    const PassPoint end = reachesEnd ? PassPoint{loopsToPlay - 1, length} : pointEndingAt(b - delay, length, loopsToPlay);
+    const PassPoint end =
+        reachesEnd ? PassPoint{loopsToPlay - 1, length} : pointEndingAt(b - delay, length, loopsToPlay, start.pass);
     for (int64_t pass = start.pass; pass <= end.pass; ++pass) {
       const bool first = pass == start.pass;
       const bool alreadyEnded = first && start.position >= length;
@@ -124,7 +129,6 @@ bool TweenNode::seekBackward(double a, double b, bool inclusive, RunContext& ctx
   if (a < delay || (a == delay && !inclusive)) return true;
   if (!started) return true;  // never played forward: nothing to rewind
 
-  const double length = passDuration();
   const int64_t loopsToPlay = loopCount();
 
   if (length <= 0) {

@@ -43,12 +43,18 @@ class TweenNode {
   TweenNode& operator=(const TweenNode&) = delete;
 
   // Length of one loop, seconds (0 for a callback).
-  virtual double passDuration() const = 0;
+  double passDuration() const { return length; }
   // Loops to play: >= 1, or -1 for never-ending. A never-ending node that
   // takes no time plays once.
-  int64_t loopCount() const;
+  int64_t loopCount() const {
+    if (loops < 0) return length > 0 ? -1 : 1;
+    return loops > 1 ? loops : 1;
+  }
   // delay + passDuration * loops; infinity when never-ending.
-  double totalDuration() const;
+  double totalDuration() const {
+    const int64_t n = loopCount();
+    return n < 0 ? std::numeric_limits<double>::infinity() : delay + length * static_cast<double>(n);
+  }
 
   // Moves the playhead on this node's timeline from `from` to `to` (both
   // clamped to [0, totalDuration]), applying values and firing callbacks.
@@ -63,6 +69,7 @@ class TweenNode {
   bool lostTarget() const { return bound && !target.get(); }
 
   // Settings (fixed once the node has been updated).
+  double length = 0;  // one loop, seconds
   double delay = 0;
   int loops = 1;
   LoopMode loopMode = LoopMode::Restart;
@@ -118,15 +125,15 @@ class PropertyTween final : public TweenNode {
   using Setter = std::function<void(Trackable*, const V&)>;
 
   PropertyTween(Getter getter, Setter setter, const V& endValue, double seconds)
-      : get(std::move(getter)), set(std::move(setter)), endSetting(endValue), end(endValue), duration(seconds) {}
-
-  double passDuration() const override { return duration; }
+      : get(std::move(getter)), set(std::move(setter)), endSetting(endValue), end(endValue) {
+    length = seconds;
+  }
 
   V valueAt(double position, bool reverse) const {
-    if (duration <= 0) return reverse ? start : end;
-    if (position >= duration) return end;
+    if (length <= 0) return reverse ? start : end;
+    if (position >= length) return end;
     if (position <= 0) return start;
-    const float t = static_cast<float>(position / duration);
+    const float t = static_cast<float>(position / length);
     const float k = customEase ? customEase(t) : engine::ease(curve, t);
     return TweenValue<V>::lerp(start, end, k);
   }
@@ -136,7 +143,6 @@ class PropertyTween final : public TweenNode {
   V endSetting;  // as given: the end value, or the offset for a relative tween
   V start{};
   V end;
-  double duration;
   bool hasFrom = false;
   bool relative = false;
   Ease curve = kDefaultEase;
@@ -172,15 +178,12 @@ class SequenceNode final : public TweenNode {
     std::unique_ptr<TweenNode> node;
   };
 
-  double passDuration() const override { return length; }
-
   // Places a child at `at` seconds; children stay ordered by start time
   // (ties keep the order they were added in).
   void add(double at, std::unique_ptr<TweenNode> node);
   void extend(double to) { length = std::max(length, to); }
 
-  std::vector<Child> children;
-  double length = 0;     // end of the last child or interval
+  std::vector<Child> children;  // length: the end of the last child or interval
   double lastStart = 0;  // where the last thing added starts (join goes there)
 
  protected:
@@ -195,7 +198,6 @@ class SequenceNode final : public TweenNode {
 class CallbackNode final : public TweenNode {
  public:
   explicit CallbackNode(std::function<void()> function) : call(std::move(function)) {}
-  double passDuration() const override { return 0; }
   std::function<void()> call;
 
  protected:

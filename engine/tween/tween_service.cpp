@@ -193,7 +193,10 @@ void TweenService::completeNode(Node& node) {
     // Never-ending: finish the loop it is in.
     const double length = node.passDuration();
     const double u = node.elapsed - node.delay;
-    const double loopsDone = u > 0 ? std::ceil(u / length) : 1.0;
+    // The loop k with (k - 1) * length < u <= k * length, as the walk decides it.
+    double loopsDone = u > 0 ? std::ceil(u / length) : 1.0;
+    while (loopsDone > 1 && (loopsDone - 1) * length >= u) loopsDone -= 1;
+    while (loopsDone * length < u) loopsDone += 1;
     node.loops = static_cast<int>(std::min(loopsDone, static_cast<double>(std::numeric_limits<int>::max())));
   }
   RunContext ctx{&node};

@@ -20,10 +20,11 @@
 //   values are computed from it, so fixed steps of any size land on the
 //   same values, and time left over at the end of one step of a sequence is
 //   spent in the next.
-// - The start value is read by the getter when the delay is over (the first
-//   update that gets there), unless an explicit from() is given; that update
-//   also writes the start value and fires onStart. The end value is written
-//   exactly on the last update.
+// - The start value is read by the getter when the delay is over (on the
+//   first update that gets there), unless an explicit from() is given, and
+//   onStart fires. From then on every update calls the setter once with the
+//   value for its position (more often if it crosses loop ends); the end
+//   value is written exactly on the last update, whatever the ease.
 // - A tween bound to a target (a Handle to a Trackable) whose target is
 //   destroyed stops at its next update, or at once if it notices during an
 //   update: the setter is not called again, onComplete does not fire, onKill
@@ -220,7 +221,13 @@ class CallBuilder : public BasicTweenBuilder<CallBuilder> {
 
 // Builder of a sequence: a timeline of tweens, intervals and callbacks.
 // Steps go in while the sequence and the step are both new (created since
-// the last update); a step must not be used elsewhere afterwards.
+// the last update, e.g. in the same statement); a step must not be used
+// elsewhere afterwards. A step keeps its delay, loops (a never-ending step
+// plays once), ease, target and callbacks; it runs on the sequence's clock,
+// so its own time mode, time scale, pause and id no longer count. When a
+// long update crosses step boundaries the walk is cut at each of them, so
+// events come in time order; a step's setter and onUpdate may then run more
+// than once in that update.
 class SequenceBuilder : public BasicTweenBuilder<SequenceBuilder> {
  public:
   SequenceBuilder() = default;
