@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/console.h"
@@ -44,31 +45,35 @@ class TweenTest : public ::testing::Test {
 
 TEST_F(TweenTest, FollowsTheEaseAndLandsExactlyOnTheEndWhenTheStepDoesNotDivideTheDuration) {
   struct Case {
-    float from, to, duration, step;
+    float from, to, duration, step, delay;
     Ease ease;
   };
   const Case cases[] = {
-      {0, 10, 1.0f, 0.3f, Ease::OutQuad},
-      {0.1f, 0.7f, 0.5f, 0.07f, Ease::Linear},
-      {-3, 250, 0.25f, 0.1f, Ease::OutExpo},
-      {5, 1, 2.0f, 1.0f / 60.0f, Ease::InOutBack},
+      {0, 10, 1.0f, 0.3f, 0, Ease::OutQuad},
+      {0.1f, 0.7f, 0.5f, 0.07f, 0, Ease::Linear},
+      {-3, 250, 0.25f, 0.1f, 0, Ease::OutExpo},
+      {5, 1, 2.0f, 1.0f / 60.0f, 0, Ease::InOutBack},
+      {0, 1, 0.3f, 0.05f, 0.1f, Ease::InOutElastic},
+      {2, 3, 0.7f, 0.11f, 0.35f, Ease::InExpo},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " in " << c.duration << " by " << c.step);
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " in " << c.duration << " by " << c.step
+                                    << " after " << c.delay);
     x = c.from;
     completes = 0;
-    auto t = tweenX(c.to, c.duration).ease(c.ease);
+    auto t = tweenX(c.to, c.duration).ease(c.ease).delay(c.delay);
     counted(t);
     double time = 0;
+    const double delay = static_cast<double>(c.delay);
     while (t.alive()) {
       run(c.step);
       time += static_cast<double>(c.step);
       if (t.alive()) {
-        const float k = ease(c.ease, static_cast<float>(time / static_cast<double>(c.duration)));
+        const float k = ease(c.ease, static_cast<float>(std::max(time - delay, 0.0) / static_cast<double>(c.duration)));
         EXPECT_NEAR(x, c.from + (c.to - c.from) * k, 1e-4f);
         EXPECT_EQ(completes, 0);
       }
-      ASSERT_LT(time, static_cast<double>(c.duration) + 2.0 * static_cast<double>(c.step));
+      ASSERT_LT(time, delay + static_cast<double>(c.duration) + 2.0 * static_cast<double>(c.step));
     }
     EXPECT_EQ(x, c.to);
     EXPECT_EQ(completes, 1);
@@ -81,10 +86,28 @@ TEST_F(TweenTest, FollowsTheEaseAndLandsExactlyOnTheEndWhenTheStepDoesNotDivideT
   EXPECT_EQ(tweens.count(), 0);
 }
 
-TEST_F(TweenTest, DefaultEaseIsOutQuad) {
+TEST_F(TweenTest, DefaultEaseIsOutQuadAndACustomCurveCanReplaceIt) {
   tweenX(1, 1);
+  float y = 0;
+  tweens.to<float>([&] { return y; }, [&](float v) { y = v; }, 2.0f, 1.0f).ease([](float t) { return t * t * t; });
   run(0.5f);
   EXPECT_FLOAT_EQ(x, 0.75f);
+  EXPECT_FLOAT_EQ(y, 0.25f);
+  run(0.5f);
+  EXPECT_EQ(y, 2);
+}
+
+TEST(TweenId, KindsNeverMatchEachOtherAndHashAsValues) {
+  Trackable object;
+  const std::vector<TweenId> distinct = {TweenId{}, 7, TweenId::object(7), "7", TweenId::of(object), "card"};
+  std::unordered_set<TweenId> set(distinct.begin(), distinct.end());
+  EXPECT_EQ(set.size(), distinct.size());
+  EXPECT_EQ(TweenId(7), TweenId(int64_t{7}));
+  EXPECT_EQ(TweenId("card"), TweenId(std::string("card")));
+  EXPECT_EQ(TweenId::of(object), TweenId::object(object.instanceId()));
+  EXPECT_TRUE(set.contains(TweenId(std::string_view("7"))));
+  EXPECT_FALSE(set.contains(8));
+  EXPECT_TRUE(TweenId{}.empty());
 }
 
 TEST_F(TweenTest, DelayWaitsThenReadsTheStartValueAndCarriesTheRemainder) {
