@@ -1,11 +1,13 @@
 #include "engine/app/engine.h"
-#include "engine/app/render_system.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "engine/audio/audio_device.h"
 #include "engine/base/console.h"
+#include "engine/components/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/app/window_events.h"
 #include "engine/net/http_client.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/tween/tween_service.h"
@@ -44,6 +46,35 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   audio_ = std::make_unique<AudioDevice>(options_.headless ? AudioBackend::Silent : AudioBackend::Real);
   tweens_ = std::make_unique<TweenService>();
 
+  registerEngineComponents(world_->registry());
+  world_->setService<AudioDevice>(audio_.get());
+  world_->setService<TweenService>(tweens_.get());
+  world_->setService<PrefStore>(prefs_.get());
+  world_->setService<HttpClient>(http_.get());
+
+  std::unique_ptr<Renderer> renderer;
+  if (options_.headless) {
+    renderer = Renderer::createHeadless(options_.screenWidth, options_.screenHeight);
+  } else {
+    WindowOptions w;
+    w.title = options_.windowTitle;
+    w.width = options_.screenWidth;
+    w.height = options_.screenHeight;
+    renderer = Renderer::createWindowed(w);
+    if (!renderer) {
+      console::warning("no window could be opened; running headless");
+      options_.headless = true;
+      renderer = Renderer::createHeadless(options_.screenWidth, options_.screenHeight);
+    }
+  }
+  if (renderer) {
+    renderer->textures().setResourceRoot(options_.resourcesDir);
+    render_ = std::make_unique<RenderSystem>(std::move(renderer));
+    world_->setService<RenderSystem>(render_.get());
+    device.setScreenSize(render_->renderer().width(), render_->renderer().height());
+    world_->hooks().render.push_back([this] { render_->render(*world_); });
+  }
+
   world_->hooks().afterUpdate.push_back([this] {
     const Time& t = world_->time();
     tweens_->update(static_cast<float>(t.deltaTime), static_cast<float>(t.unscaledDeltaTime));
@@ -63,6 +94,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 Engine::~Engine() {
   if (world_) world_->notifyQuit();
   world_.reset();  // components may still use the services while they go
+  if (render_) render_->present();
   render_.reset();
   tweens_.reset();
   audio_.reset();
@@ -86,21 +118,34 @@ void Engine::setReachable(bool reachable) {
 }
 
 void Engine::frame() {
+  if (render_ && !render_->renderer().headless()) {
+    if (pumpWindowEvents(*world_, render_->renderer())) quit();
+  }
   if (script_) script_->feed(*world_);
   world_->step();
   takeDueScreenshots();
+  if (render_) render_->present();
 }
 
 void Engine::takeDueScreenshots() {
-  // Rendering writes the pictures; without it the shots are reported missing.
   while (!pendingShots_.empty() && world_->time().realtimeSinceStartup + 1e-9 >= pendingShots_.front().seconds) {
-    console::warning("screenshot " + pendingShots_.front().file.string() + " skipped: no renderer");
+    const Screenshot shot = pendingShots_.front();
     pendingShots_.erase(pendingShots_.begin());
+    if (!render_) {
+      console::warning("screenshot " + shot.file.string() + " skipped: no renderer");
+    } else if (render_->saveScreenshot(shot.file)) {
+      console::info("screenshot " + shot.file.string());
+    } else {
+      console::error("screenshot " + shot.file.string() + " could not be written");
+    }
   }
 }
 
 int Engine::run() {
   long frames = 0;
+  // Screenshots past the end of a limited run are still taken: run on to them.
+  if (options_.seconds && !pendingShots_.empty())
+    options_.seconds = std::max(*options_.seconds, pendingShots_.back().seconds);
   while (!quitRequested_) {
     if (options_.frames && frames >= *options_.frames) break;
     if (options_.seconds && world_->clock().now() > *options_.seconds + 1e-9) break;

@@ -45,7 +45,7 @@ class Engine {
   HttpClient& http() { return *http_; }
   AudioDevice& audio() { return *audio_; }
   TweenService& tweens() { return *tweens_; }
-  // Null until rendering is attached (headless or windowed).
+  // Null when no renderer could be made at all.
   RenderSystem* render() { return render_.get(); }
   const EngineOptions& options() const { return options_; }
 

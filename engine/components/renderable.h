@@ -20,13 +20,25 @@
 namespace engine {
 
 class DrawList;
+class TextureCache;
+class TextRenderer;
+class Resources;
+
+// What a world drawable gets to draw with.
+struct RenderContext {
+  DrawList& list;
+  Affine2 worldToScreen;  // main camera: world units -> screen pixels
+  TextureCache& textures;
+  TextRenderer& text;
+  Resources& resources;
+};
 
 class Renderable : public Component {
  public:
   int sortingLayer = 0;
   int orderInLayer = 0;
 
-  virtual void submit(DrawList& list, const Affine2& worldToScreen) = 0;
+  virtual void submit(RenderContext& context) = 0;
 };
 
 class CanvasLayer : public Component {

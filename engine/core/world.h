@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -97,6 +99,20 @@ class World {
   Resources& resources() { return *resources_; }
   ComponentRegistry& registry() { return *registry_; }
   RoutineScheduler& routines() { return *scheduler_; }
+  // Services owned outside the World (by the Engine) and reachable from
+  // components: audio, tweens, textures. Non-owning; whoever sets one keeps
+  // it alive for the World's whole life or clears it.
+  template <class T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T>
+  void setService(T* service) {
+    if (service) services_[std::type_index(typeid(T))] = service;
+    else services_.erase(std::type_index(typeid(T)));
+  }
+
   // The queue other threads post main-thread work to.
   const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainQueue_; }
 
@@ -230,6 +246,7 @@ class World {
   std::unique_ptr<RoutineScheduler> scheduler_;
   std::shared_ptr<MainThreadQueue> mainQueue_;
   FrameHooks hooks_;
+  std::unordered_map<std::type_index, void*> services_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;  // non-owning, in order of becoming roots
