@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/anim/animation_state.h"
+#include "engine/audio/audio_device.h"
+#include "engine/components/audio_source.h"
+#include "engine/components/skeleton_animation.h"
+#include "engine/components/sprite_renderer.h"
+#include "engine/core/camera.h"
+#include "engine/core/input_script.h"
+#include "tests/support/engine_fixture.h"
+
+using namespace engine;
+
+class Showcase : public test::EngineFixture {
+ protected:
+  Vec2 toScreen(Vec2 worldPoint) {
+    Vec3 s = world().mainCamera()->worldToScreenPoint({worldPoint.x, worldPoint.y, 0});
+    return {s.x, s.y};
+  }
+  bool near(test::EngineFixture::Pixel p, int r, int g, int b, int tol = 12) {
+    return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol;
+  }
+};
+
+TEST_F(Showcase, DrawsItsPictureAtKnownPlaces) {
+  loadScene("Showcase");
+  runFrames(2);
+  ASSERT_NE(world().mainCamera(), nullptr);
+  Vec2 sun = toScreen({-1.6f, 3.6f});
+  EXPECT_TRUE(near(pixelAt(int(sun.x), int(sun.y)), 0xF2, 0xB3, 0x3D)) << "the sun's centre";
+  Vec2 ringHole = toScreen({-1.6f + 0.75f, 3.6f});
+  EXPECT_TRUE(near(pixelAt(int(ringHole.x), int(ringHole.y)), 0xFF, 0xFD, 0xF7)) << "between the sun and its halo";
+  EXPECT_TRUE(near(pixelAt(5, 5), 0xF4, 0xEB, 0xDC)) << "the camera's background outside the paper";
+  Vec2 hill = toScreen({0.7f, -1.5f});
+  EXPECT_TRUE(near(pixelAt(int(hill.x), int(hill.y)), 0x7F, 0xB0, 0x69)) << "inside the hills";
+  Vec2 notch = toScreen({-0.6f, -1.2f});
+  EXPECT_FALSE(near(pixelAt(int(notch.x), int(notch.y)), 0x7F, 0xB0, 0x69)) << "a concave notch stays empty";
+}
+
+TEST_F(Showcase, TheTrailFollowsScriptedTouchesAndTheBouncerTweens) {
+  loadScene("Showcase");
+  std::string error;
+  auto script = InputScript::parse(R"({"t": 0.2, "touch": "down", "wx": -2.0, "wy": -4.5}
+{"t": 0.3, "touch": "move", "wx": 0.0, "wy": -4.5}
+{"t": 0.4, "touch": "move", "wx": 2.0, "wy": -4.5}
+{"t": 0.5, "touch": "up", "wx": 2.0, "wy": -4.5})", &error);
+  ASSERT_TRUE(script) << error;
+  SceneObject* bouncer = world().find("Bouncer");
+  ASSERT_NE(bouncer, nullptr);
+  const float startX = bouncer->transform().position().x;
+  for (int i = 0; i < 60; ++i) {
+    script->feed(world());
+    engine().frame();
+  }
+  auto* line = world().find("Trail")->getComponent<LineRenderer>();
+  ASSERT_GE(line->positionCount(), 3);
+  Vec2 mid = toScreen({1.0f, -4.5f});
+  test::EngineFixture::Pixel p = pixelAt(int(mid.x), int(mid.y));
+  EXPECT_LT(p.r + p.g + p.b, 3 * 0xA0) << "the drawn trail is dark on the paper";
+  // Sequence: 0.5 s grow, then 0.5 s move right by 3: at 1.0 s it has arrived.
+  EXPECT_NEAR(bouncer->transform().position().x, startX + 3.0f, 0.06f);
+}
+
+TEST_F(Showcase, FlagLoopsItsAfterAnimation) {
+  loadScene("Showcase");
+  auto* flag = world().find("Flag")->getComponent<SkeletonAnimation>();
+  ASSERT_TRUE(flag && flag->valid());
+  ASSERT_NE(flag->findAnimation("after"), nullptr);
+  EXPECT_EQ(flag->findAnimation("nope"), nullptr);
+  runFor(3.0);
+  auto entry = flag->state()->current(0);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->animation().name, "after");
+}
+
+TEST_F(Showcase, ScreenshotFlagWritesAPng) {
+  auto o = defaultOptions();
+  o.scene = "Showcase";
+  const auto file = dataDir() / "shots" / "a.png";
+  o.screenshots.push_back({file, 0.5});
+  o.seconds = 0.2;
+  boot(o);
+  ASSERT_TRUE(engine().loadFirstScene());
+  engine().run();
+  std::ifstream in(file, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "written, although past --seconds";
+}
+
+TEST_F(Showcase, AudioSourcePlaysOnTheSilentDevice) {
+  // A 0.5 s clip made on the spot.
+  const auto wav = dataDir() / "res" / "Audio" / "beep.wav";
+  std::filesystem::create_directories(wav.parent_path());
+  {
+    const int rate = 22050, frames = rate / 2;
+    std::ofstream out(wav, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4); u32(36 + frames * 2); out.write("WAVEfmt ", 8); u32(16); u16(1); u16(1);
+    u32(rate); u32(rate * 2); u16(2); u16(16); out.write("data", 4); u32(frames * 2);
+    for (int i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i / 20) % 2 ? 3000 : -3000));
+  }
+  auto o = defaultOptions();
+  o.resourcesDir = dataDir() / "res";
+  boot(o);
+  auto& src = world().createObject("speaker").addComponent<AudioSource>();
+  src.clip = "Audio/beep";
+  src.play();
+  EXPECT_TRUE(src.isPlaying());
+  EXPECT_NEAR(src.clipLength(), 0.5, 1e-3);
+  runFor(0.3);
+  EXPECT_TRUE(src.isPlaying());
+  runFor(0.4);
+  EXPECT_FALSE(src.isPlaying());
+  src.loop = true;
+  src.play();
+  runFor(1.2);
+  EXPECT_TRUE(src.isPlaying()) << "a loop keeps playing";
+  src.gameObject().setActive(false);
+  EXPECT_FALSE(src.isPlaying()) << "disabling stops it";
+}
