@@ -237,7 +237,7 @@ Replay replay(std::string_view in) {
   std::string where = "at byte " + std::to_string(at) + " (after " + plural(r.records, "good record") + ")";
   switch (status) {
     case Status::Partial:
-      r.problem = "the record " + where + " is cut short (a torn write); dropped the last " +
+      r.problem = "the record " + where + " is cut short (a torn write, or a damaged length); dropped the last " +
                   plural(dropped, "byte");
       break;
     case Status::ZeroTail:

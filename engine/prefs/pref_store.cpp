@@ -94,6 +94,7 @@ struct PrefStore::Impl {
   Values saved;    // what the log holds
   std::set<std::string, std::less<>> dirty;  // keys changed since the last good save
   bool clearPending = false;                 // deleteAll() since the last good save
+  bool loaded = false;                       // `saved` holds what the log held when opened
   uint64_t liveBytes = 0;                    // snapshot size of `saved`, less the header
   std::string buffer;
   std::string lastError;
@@ -189,6 +190,7 @@ bool PrefStore::Impl::loadLocked(std::string& why) {
   }
   file = std::move(opened);
   logSize = r.goodEnd;
+  loaded = true;
 
   saved = std::move(r.values);
   liveBytes = 0;
@@ -219,7 +221,8 @@ void PrefStore::Impl::set(std::string_view key, Value value) {
 }
 
 bool PrefStore::Impl::writeChanges() {
-  bool clear = clearPending && !saved.empty();
+  // Before the log could be read, a deleteAll() must still reach it.
+  bool clear = clearPending && (!saved.empty() || !loaded);
   if (dirty.empty() && !clear) {
     clearPending = false;
     return true;

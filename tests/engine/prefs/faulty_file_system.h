@@ -28,6 +28,11 @@ class FaultyFileSystem final : public PrefFileSystem {
     writeError_ = error;
     writePartial_ = partial;
   }
+  // Opening files (not directories) fails with `error`.
+  void failOpens(int error) {
+    std::lock_guard lock(mutex_);
+    openError_ = error;
+  }
   void failTruncates(int error) {
     std::lock_guard lock(mutex_);
     truncateError_ = error;
@@ -42,6 +47,7 @@ class FaultyFileSystem final : public PrefFileSystem {
   void heal() {
     std::lock_guard lock(mutex_);
     writeFailIn_ = 0;
+    openError_ = 0;
     truncateError_ = 0;
     syncFailIn_ = 0;
   }
@@ -82,6 +88,10 @@ class FaultyFileSystem final : public PrefFileSystem {
   }
 
   int open(const std::filesystem::path& path, Mode mode, int& fd) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (openError_ && mode != Mode::Directory) return openError_;
+    }
     int e = real_->open(path, mode, fd);
     if (e == 0) {
       std::lock_guard lock(mutex_);
@@ -180,6 +190,7 @@ class FaultyFileSystem final : public PrefFileSystem {
   int writeFailIn_ = 0;
   int writeError_ = 0;
   size_t writePartial_ = 0;
+  int openError_ = 0;
   int truncateError_ = 0;
   int syncFailIn_ = 0;
   int syncError_ = 0;

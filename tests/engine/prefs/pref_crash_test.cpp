@@ -73,7 +73,7 @@ ChildRun runWriter(const fs::path& folder, std::chrono::microseconds killAfter,
     return true;
   };
 
-  const auto giveUp = Clock::now() + std::chrono::seconds(20);
+  const auto giveUp = Clock::now() + std::chrono::seconds(5);
   bool open = true;
   if (dieArgs.empty()) {
     while (open && out.find('\n') == std::string::npos && Clock::now() < giveUp) open = readSome(50);

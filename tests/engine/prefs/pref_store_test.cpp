@@ -406,11 +406,11 @@ TEST_F(PrefStoreTest, AFailedSyncIsReportedThenRewritten) {
   faulty->holdSyncs();
   p.setInt("a", 2);
   EXPECT_TRUE(p.save());  // its write went through; the sync has not run yet
+  int renames = faulty->renames();
   faulty->releaseSyncs();
-  EXPECT_FALSE(p.flush());
+  EXPECT_FALSE(p.flush());  // ... and starts the rewrite
   EXPECT_NE(p.lastError().find("EIO"), std::string::npos) << p.lastError();
   EXPECT_EQ(p.getInt("a"), 2);
-  int renames = faulty->renames();
   EXPECT_TRUE(p.flush()) << p.lastError();  // rewritten from memory meanwhile
   EXPECT_GT(faulty->renames(), renames);
 
@@ -473,6 +473,44 @@ TEST_F(PrefStoreTest, AFolderThatCannotBeCreatedIsRetriedOnSave) {
   EXPECT_EQ(nlohmann::json::parse(dumpOf(folder)), nlohmann::json({{"a", 1}}));
 }
 
+TEST_F(PrefStoreTest, ALogOpenedLateGoesUnderTheChangesMadeMeanwhile) {
+  enum class Before { Changes, DeleteAllAndChanges, DeleteAllAlone };
+  for (Before before : {Before::Changes, Before::DeleteAllAndChanges, Before::DeleteAllAlone}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    fs::remove_all(dir_);
+    {
+      PrefStore p(dir_);
+      p.setInt("kept", 1);
+      p.setInt("changed", 1);
+      p.setInt("deleted", 1);
+      ASSERT_TRUE(p.save());
+    }
+    auto faulty = std::make_shared<FaultyFileSystem>();
+    faulty->failOpens(EACCES);
+    {
+      PrefStore p(dir_, {.fileSystem = faulty});
+      EXPECT_FALSE(p.hasKey("kept"));
+      if (before != Before::Changes) p.deleteAll();
+      if (before != Before::DeleteAllAlone) {
+        p.setInt("changed", 2);
+        p.deleteKey("deleted");  // not known yet: a no-op
+        p.setInt("new", 3);
+      }
+      EXPECT_FALSE(p.save());
+      EXPECT_NE(p.lastError().find("EACCES"), std::string::npos) << p.lastError();
+      faulty->heal();
+      ASSERT_TRUE(p.save()) << p.lastError();
+      EXPECT_EQ(p.getInt("kept", -1), before == Before::Changes ? 1 : -1);
+    }
+    nlohmann::json expected[] = {
+        {{"kept", 1}, {"changed", 2}, {"deleted", 1}, {"new", 3}},
+        {{"changed", 2}, {"new", 3}},
+        nlohmann::json::object(),
+    };
+    EXPECT_EQ(nlohmann::json::parse(dumpOf(dir_)), expected[static_cast<int>(before)]);
+  }
+}
+
 // ---------------------------------------------------------------- compaction
 
 TEST_F(PrefStoreTest, CompactionKeepsValuesAndBoundsTheLog) {
@@ -484,10 +522,15 @@ TEST_F(PrefStoreTest, CompactionKeepsValuesAndBoundsTheLog) {
       if (i % 7 == 0) p.setString("text", "round " + std::to_string(i));
       if (i % 11 == 0) p.deleteKey("k" + std::to_string((i + 5) % 20));
       ASSERT_TRUE(p.save()) << p.lastError();
+      if (i % 50 == 49) {
+        // flush() also waits for a compaction in flight; without it the
+        // saves may outrun the background thread.
+        ASSERT_TRUE(p.flush());
+        EXPECT_LT(fs::file_size(log()), 8u * 1024) << "save " << i;
+      }
     }
     ASSERT_TRUE(p.flush());
-    EXPECT_GT(faulty->renames(), 5);
-    EXPECT_LT(fs::file_size(log()), 64u * 1024);
+    EXPECT_GT(faulty->renames(), 20);
   }
   // The same state as a store that never compacted.
   PrefStore plain(root_ / "plain", {.fileSystem = nullptr, .compactMinBytes = UINT64_MAX});
