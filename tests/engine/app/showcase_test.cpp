@@ -122,3 +122,23 @@ TEST_F(Showcase, AudioSourcePlaysOnTheSilentDevice) {
   src.gameObject().setActive(false);
   EXPECT_FALSE(src.isPlaying()) << "disabling stops it";
 }
+
+#include "engine/components/component_tweens.h"
+
+TEST_F(Showcase, ShorthandTweensMoveFadeAndStopWithTheirTarget) {
+  auto& tweens = engine().tweens();
+  auto& o = world().createObject("dot");
+  auto& sprite = o.addComponent<SpriteRenderer>();
+  tweenPosition(tweens, o, {2, 0, 0}, 0.5f).ease(Ease::Linear);
+  tweenAlpha(tweens, sprite, 0.0f, 0.5f);
+  runFor(0.25);
+  EXPECT_NEAR(o.transform().position().x, 1.0f, 0.08f) << "a tween starts with the next frame";
+  runFor(0.3);
+  EXPECT_FLOAT_EQ(o.transform().position().x, 2.0f);
+  EXPECT_FLOAT_EQ(sprite.color.a, 0.0f);
+  tweenScale(tweens, o, {3, 3, 1}, 1.0f).id(TweenId::of(o));
+  runFor(0.2);
+  world().destroyImmediate(o);
+  runFor(0.2);
+  EXPECT_EQ(tweens.count(), 0) << "a tween whose target is gone stops";
+}
