@@ -208,7 +208,7 @@ void Renderer::drawScreenTriangles(std::span<const ScreenVertex> vertices, std::
   if (indices.size() < 3 || vertices.empty()) return;
   SDL_Texture* tex = texture ? texture->sdl() : nullptr;
 
-  bool opaque = (!texture || texture->opaque());
+  bool opaque = true;
   sdlVertices_.resize(vertices.size());
   const float h = static_cast<float>(frameHeight_);
   for (size_t i = 0; i < vertices.size(); ++i) {
@@ -219,15 +219,10 @@ void Renderer::drawScreenTriangles(std::span<const ScreenVertex> vertices, std::
     s.tex_coord = {std::clamp(v.uv.x, 0.0f, 1.0f), std::clamp(v.uv.y, 0.0f, 1.0f)};
     opaque = opaque && v.color.a == 255;
   }
-  // An alpha blend of opaque pixels is a copy; the copy is much cheaper.
-  SDL_BlendMode mode = (blend == BlendMode::Alpha && opaque) ? SDL_BLENDMODE_NONE : toSdl(blend);
-  if (tex) {
-    SDL_SetTextureBlendMode(tex, mode);
-  } else {
-    SDL_SetRenderDrawBlendMode(renderer_.get(), mode);
-  }
   const size_t count = indices.size() - indices.size() % 3;
+  blend_ = blend;
   if (!software_) {
+    applyBlend(texture, opaque);
     SDL_RenderGeometry(renderer_.get(), tex, sdlVertices_.data(), static_cast<int>(sdlVertices_.size()),
                        indices.data(), static_cast<int>(count));
     stats_.geometryCalls++;
@@ -259,7 +254,7 @@ void Renderer::drawSoftware(const Texture* texture) {
       }
     }
     if (!texture) {
-      pending_.insert(pending_.end(), {sdlIndices_[t], sdlIndices_[t + 1], sdlIndices_[t + 2]});
+      queueTriangle(sdlIndices_[t], sdlIndices_[t + 1], sdlIndices_[t + 2], texture);
     } else {
       splitTriangle(&sdlIndices_[t], texture, false);
     }
@@ -288,7 +283,7 @@ void Renderer::splitTriangle(const int* tri, const Texture* texture, bool once) 
         std::abs(static_cast<double>(b.x - a.x) * static_cast<double>(c.y - a.y) -
                  static_cast<double>(b.y - a.y) * static_cast<double>(c.x - a.x));
     if ((!force && area2 * size <= kMaxTexturedArea2TimesSize) || top + 2 > 64) {
-      pending_.insert(pending_.end(), {t0, t1, t2});
+      queueTriangle(t0, t1, t2, texture);
       continue;
     }
     force = false;
@@ -312,8 +307,33 @@ void Renderer::splitTriangle(const int* tri, const Texture* texture, bool once) 
   }
 }
 
+// The blend mode for pixels of the current draw: alpha blending of opaque
+// pixels is a plain copy, which SDL's software paths do many times faster.
+void Renderer::applyBlend(const Texture* texture, bool opaque) {
+  const bool copy = blend_ == BlendMode::Alpha && opaque && (!texture || texture->opaque());
+  const SDL_BlendMode mode = copy ? SDL_BLENDMODE_NONE : toSdl(blend_);
+  if (texture) {
+    SDL_SetTextureBlendMode(texture->sdl(), mode);
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_.get(), mode);
+  }
+}
+
+// Queues a triangle for the next SDL_RenderGeometry call. Runs of opaque and
+// translucent triangles go in separate calls (in order), so one translucent
+// item does not slow down the opaque ones batched with it.
+void Renderer::queueTriangle(int a, int b, int c, const Texture* texture) {
+  const bool opaque = sdlVertices_[static_cast<size_t>(a)].color.a == 255 &&
+                      sdlVertices_[static_cast<size_t>(b)].color.a == 255 &&
+                      sdlVertices_[static_cast<size_t>(c)].color.a == 255;
+  if (!pending_.empty() && opaque != pendingOpaque_) flushPending(texture);
+  pendingOpaque_ = opaque;
+  pending_.insert(pending_.end(), {a, b, c});
+}
+
 void Renderer::flushPending(const Texture* texture) {
   if (pending_.empty()) return;
+  applyBlend(texture, pendingOpaque_);
   SDL_RenderGeometry(renderer_.get(), texture ? texture->sdl() : nullptr, sdlVertices_.data(),
                      static_cast<int>(sdlVertices_.size()), pending_.data(), static_cast<int>(pending_.size()));
   stats_.geometryCalls++;
@@ -353,6 +373,7 @@ Renderer::RectPair Renderer::tryDrawRect(const int* tri, const Texture* texture)
   flushPending(texture);
   if (x1 <= x0 || y1 <= y0) return RectPair::Drawn;  // covers no pixel
   const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+  applyBlend(texture, a.color.a == 255);
   if (!texture) {
     SDL_SetRenderDrawColor(renderer_.get(), a.color.r, a.color.g, a.color.b, a.color.a);
     SDL_RenderFillRect(renderer_.get(), &dst);

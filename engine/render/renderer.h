@@ -141,6 +141,8 @@ class Renderer {
   bool coversScreenRect(const int* tri) const;
   void splitTriangle(const int* tri, const Texture* texture, bool once);
   void flushPending(const Texture* texture);
+  void queueTriangle(int a, int b, int c, const Texture* texture);
+  void applyBlend(const Texture* texture, bool opaque);
 
   SdlWindowPtr window_;
   SdlSurfacePtr surface_;  // headless target
@@ -153,6 +155,8 @@ class Renderer {
   std::vector<SDL_Vertex> sdlVertices_;
   std::vector<int> sdlIndices_;
   std::vector<int> pending_;
+  bool pendingOpaque_ = false;
+  BlendMode blend_ = BlendMode::Alpha;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> text_;
 };

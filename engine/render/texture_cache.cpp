@@ -30,6 +30,12 @@ std::unique_ptr<Texture> Texture::fromSurface(SDL_Renderer* renderer, SDL_Surfac
       }
     }
   }
+  // Opaque images go without an alpha channel, the format of the targets:
+  // copying them is then a plain memory copy on the software backend.
+  if (opaque) {
+    SdlSurfacePtr rgb(SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0));
+    if (rgb) argb = std::move(rgb);
+  }
   SdlTexturePtr tex(SDL_CreateTextureFromSurface(renderer, argb.get()));
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);

@@ -97,9 +97,13 @@ TEST_F(HeadlessTest, ClipRectsLimitDrawsAndNest) {
     list.pushClip({0, 0, 16, 48});  // intersects to x 8..16, y 40..48
     list.submitShape({}, CircleShape{40}, at(32, 32), Color{0, 0, 1, 1});  // triangle path
     list.popClip();
+    list.pushClip({40, 0, 10, 10});  // nothing in common with the outer clip
+    list.submitShape({}, RoundedRectShape{{64, 64}, 0}, at(32, 32), Color::white());
+    list.popClip();
     list.popClip();
     list.submitShape({}, RoundedRectShape{{4, 4}, 0}, at(60, 4), Color::white());
   });
+  EXPECT_EQ(img.atScreen(45, 5), kBlack);
   EXPECT_EQ(img.atScreen(20, 50), kRed);
   EXPECT_EQ(img.atScreen(12, 44), kBlue);
   EXPECT_EQ(img.atScreen(12, 52), kRed);   // inside the outer clip only
@@ -337,8 +341,15 @@ TEST(Renderer, WindowedMatchesHeadless) {
   ASSERT_TRUE(headless);
   ASSERT_EQ(window->width(), 64);
   auto draw = [](Renderer& r) {
+    RgbaImage checker = RgbaImage::filled(8, 8, kWhite);
+    for (int i = 0; i < 8; ++i) checker.set(i, i, kBlue);
+    TextureHandle tex = r.textures().add("checker", checker);
+    ImageRef ref;
+    ref.pixelsPerUnit = 0.5f;
     r.begin(Color{0.1f, 0.1f, 0.2f, 1});
     DrawList list;
+    list.submitImage({2, 0}, tex, ref, at(48, 16), Color{1, 0.5f, 0.5f, 0.7f});  // tinted blit
+    list.submitImage({2, 1}, tex, ref, Affine2::trs({16, 16}, 20, {1, 1}));       // textured triangles
     list.submitShape({0, 1}, CircleShape{20}, at(24, 40), Color{1, 0.5f, 0, 0.8f});
     list.submitShape({0, 0}, PolygonShape{{{2, 2}, {60, 8}, {30, 30}, {20, 12}}}, {}, Color::white());
     list.submitStroke({1, 0}, std::vector<Vec2>{{4, 60}, {40, 50}, {60, 62}}, StrokeStyle{2, 8, Color::red(), Color{0, 0, 1, 1}}, {});
