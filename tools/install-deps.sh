@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libsqlite3-dev
   libssl-dev
+  zlib1g-dev
   libcpp-httplib-dev
   libtweeny-dev
   libgtest-dev libgmock-dev googletest
