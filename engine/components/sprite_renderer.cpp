@@ -7,6 +7,7 @@
 #include "engine/core/serialization.h"
 #include "engine/core/world.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/text.h"
 #include "engine/render/texture_cache.h"
 
 namespace engine {
@@ -165,6 +166,23 @@ void ScrollingQuad::submit(RenderContext& ctx) {
   ctx.list.submitImage({sortingLayer, orderInLayer}, tex, ref, model, color, textureOffset, tiling);
 }
 
+void TextMesh::submit(RenderContext& ctx) {
+  if (text.empty()) return;
+  // Lay the text out in pixels of its own, then map that box onto the world.
+  constexpr float kPixelsPerUnit = 100;
+  TextStyle style;
+  style.size = size * kPixelsPerUnit;
+  style.color = color;
+  style.bold = bold;
+  style.hAlign = HAlign::Centre;
+  style.vAlign = VAlign::Middle;
+  const Rect box{-boxSize.x * kPixelsPerUnit / 2, -boxSize.y * kPixelsPerUnit / 2, boxSize.x * kPixelsPerUnit,
+                 boxSize.y * kPixelsPerUnit};
+  const Affine2 model = ctx.worldToScreen * transform().localToWorld2D() *
+                        Affine2::scale({1 / kPixelsPerUnit, 1 / kPixelsPerUnit});
+  ctx.text.submit(ctx.list, {sortingLayer, orderInLayer}, text, style, box, model);
+}
+
 void registerDrawableComponents(ComponentRegistry& r) {
   r.add<SpriteRenderer>("SpriteRenderer")
       .field("sortingLayer", &SpriteRenderer::sortingLayer)
@@ -192,6 +210,14 @@ void registerDrawableComponents(ComponentRegistry& r) {
       .field("playOnAwake", &ParticleEmitter::playOnAwake)
       .field("image", &ParticleEmitter::image)
       .field("seed", &ParticleEmitter::seed);
+  r.add<TextMesh>("TextMesh")
+      .field("sortingLayer", &TextMesh::sortingLayer)
+      .field("orderInLayer", &TextMesh::orderInLayer)
+      .field("text", &TextMesh::text)
+      .field("size", &TextMesh::size)
+      .field("color", &TextMesh::color)
+      .field("bold", &TextMesh::bold)
+      .field("boxSize", &TextMesh::boxSize);
   r.add<ScrollingQuad>("ScrollingQuad")
       .field("sortingLayer", &ScrollingQuad::sortingLayer)
       .field("orderInLayer", &ScrollingQuad::orderInLayer)

@@ -119,3 +119,22 @@ class ScrollingQuad : public Renderable {
 void registerDrawableComponents(ComponentRegistry& registry);
 
 }  // namespace engine
+
+namespace engine {
+
+// Text in the world (a label on a hint point, say): `size` is the text
+// height in world units; the box of `boxSize` world units is centred on
+// the object.
+class TextMesh : public Renderable {
+ public:
+  std::string_view typeName() const override { return "TextMesh"; }
+  std::string text;
+  float size = 0.4f;
+  Color color = Color::white();
+  bool bold = false;
+  Vec2 boxSize{2, 1};
+
+  void submit(RenderContext& context) override;
+};
+
+}  // namespace engine

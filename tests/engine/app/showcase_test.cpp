@@ -142,3 +142,17 @@ TEST_F(Showcase, ShorthandTweensMoveFadeAndStopWithTheirTarget) {
   runFor(0.2);
   EXPECT_EQ(tweens.count(), 0) << "a tween whose target is gone stops";
 }
+
+TEST_F(Showcase, TextMeshDrawsInTheWorld) {
+  auto& cam = world().createObject("cam");
+  cam.setTag("MainCamera");
+  cam.addComponent<Camera>().backgroundColor = Color::black();
+  auto& label = world().createObject("label").addComponent<TextMesh>();
+  label.text = "7";
+  label.size = 1.0f;
+  runFrames(1);
+  int lit = 0;
+  for (int y = 518; y < 618; y += 2)
+    for (int x = 270; x < 370; x += 2) lit += pixelAt(x, y).r > 128;
+  EXPECT_GT(lit, 20) << "the digit shows around the screen centre";
+}
