@@ -7,6 +7,8 @@
 #include "engine/base/console.h"
 #include "engine/components/render_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/text.h"
+#include "engine/render/texture_cache.h"
 #include "engine/app/window_events.h"
 #include "engine/net/http_client.h"
 #include "engine/prefs/pref_store.h"
@@ -71,6 +73,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     renderer->textures().setResourceRoot(options_.resourcesDir);
     render_ = std::make_unique<RenderSystem>(std::move(renderer));
     world_->setService<RenderSystem>(render_.get());
+    world_->setService<Renderer>(&render_->renderer());
+    world_->setService<TextureCache>(&render_->renderer().textures());
+    world_->setService<TextRenderer>(&render_->renderer().text());
     device.setScreenSize(render_->renderer().width(), render_->renderer().height());
     world_->hooks().render.push_back([this] { render_->render(*world_); });
   }
