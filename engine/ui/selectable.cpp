@@ -29,6 +29,7 @@ bool Selectable::isPressed() const {
 }
 
 void Selectable::refreshTint() {
+  if (targetGraphic.empty()) targetGraphic = gameObject().getComponent<Graphic>();  // added after this one
   Graphic* g = targetGraphic.get();
   if (!g) return;
   if (!interactable_) g->setTint(disabledColor);

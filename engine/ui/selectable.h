@@ -5,8 +5,9 @@
 //   pressed and over it   pressedColor
 //   otherwise             normalColor
 // and sends pointer-down / pointer-up listeners. A press that began while it
-// was not interactable sends nothing. The target graphic defaults, at awake,
-// to the first graphic on the same object.
+// was not interactable sends nothing. An unset target graphic defaults to
+// the first graphic on the same object (looked up at awake and, while it is
+// still unset, whenever the tint changes).
 
 #include <string_view>
 #include <vector>

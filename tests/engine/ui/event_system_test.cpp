@@ -231,3 +231,13 @@ TEST_F(PointerTest, ToggleFlipsOnClickAndShowsItsCheckmark) {
   EXPECT_TRUE(mark.enabled());
   EXPECT_EQ(seen.size(), 2u);
 }
+
+TEST_F(PointerTest, SelectableAddedBeforeItsGraphicStillTintsIt) {
+  SceneObject& o = makeRect(*canvas, "Late", {400, 400, 50, 50}).gameObject();
+  auto& late = o.addComponent<Button>();
+  auto& img = o.addComponent<Image>();
+  touchDown(420, 420);
+  runFrames(1);
+  EXPECT_EQ(late.targetGraphic.get(), &img);
+  EXPECT_EQ(img.tint(), late.pressedColor);
+}
