@@ -9,7 +9,9 @@
 #include "engine/render/renderer.h"
 #include "engine/render/text.h"
 #include "engine/render/texture_cache.h"
+#include "engine/app/showcase_ui.h"
 #include "engine/app/window_events.h"
+#include "engine/ui/ui_registry.h"
 #include "engine/net/http_client.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/tween/tween_service.h"
@@ -49,6 +51,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   tweens_ = std::make_unique<TweenService>();
 
   registerEngineComponents(world_->registry());
+  registerUiComponents(world_->registry());
+  registerShowcaseUi(world_->registry());
   world_->setService<AudioDevice>(audio_.get());
   world_->setService<TweenService>(tweens_.get());
   world_->setService<PrefStore>(prefs_.get());

@@ -212,7 +212,8 @@ void World::step() {
   time_.smoothDeltaTime = time_.frameCount <= 2 ? time_.deltaTime : time_.smoothDeltaTime * 0.8 + time_.deltaTime * 0.2;
 
   input_.beginFrame();
-  for (auto& hook : hooks_.afterInput) hook();
+  // By index: a hook may add hooks (the UI's event system appears on demand).
+  for (size_t i = 0; i < hooks_.afterInput.size(); ++i) hooks_.afterInput[i]();
   mainQueue_->drain();
 
   accumulator_ += time_.deltaTime;
@@ -237,12 +238,12 @@ void World::step() {
   walkUpdates([](Component& c) {
     if (c.started_ && c.callbacksEnabled_) guarded(c, "update", [&] { c.update(); });
   });
-  for (auto& hook : hooks_.afterUpdate) hook();
+  for (size_t i = 0; i < hooks_.afterUpdate.size(); ++i) hooks_.afterUpdate[i]();
   scheduler_->runRoutinePhase();
   walkUpdates([](Component& c) {
     if (c.started_ && c.callbacksEnabled_) guarded(c, "lateUpdate", [&] { c.lateUpdate(); });
   });
-  for (auto& hook : hooks_.render) hook();
+  for (size_t i = 0; i < hooks_.render.size(); ++i) hooks_.render[i]();
   scheduler_->runEndOfFramePhase();
   runDeferredDestroys();
   applyPendingLoads();

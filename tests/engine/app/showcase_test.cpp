@@ -156,3 +156,33 @@ TEST_F(Showcase, TextMeshDrawsInTheWorld) {
     for (int x = 270; x < 370; x += 2) lit += pixelAt(x, y).r > 128;
   EXPECT_GT(lit, 20) << "the digit shows around the screen centre";
 }
+
+#include "engine/ui/text.h"
+
+TEST_F(Showcase, TheButtonCountsTapsAndItsTouchDrawsNoTrail) {
+  loadScene("Showcase");
+  runFrames(1);
+  SceneObject* label = world().find("UI/TapButton/Label");
+  ASSERT_NE(label, nullptr);
+  auto* text = label->getComponent<engine::Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "Tap me");
+  // The button sits at the bottom centre, 110..206 canvas units up (scale 1 at 640 wide).
+  std::string error;
+  auto script = InputScript::parse(R"({"t": 0.1, "touch": "down", "x": 320, "y": 150}
+{"t": 0.2, "touch": "move", "x": 330, "y": 160}
+{"t": 0.3, "touch": "up", "x": 330, "y": 160}
+{"t": 0.5, "touch": "down", "x": 320, "y": 150}
+{"t": 0.6, "touch": "up", "x": 320, "y": 150})", &error);
+  ASSERT_TRUE(script) << error;
+  for (int i = 0; i < 50; ++i) {
+    script->feed(world());
+    engine().frame();
+  }
+  EXPECT_EQ(text->text, "Taps: 2");
+  auto* trail = world().find("Trail")->getComponent<LineRenderer>();
+  EXPECT_EQ(trail->positionCount(), 0) << "a touch that began on the button is the UI's";
+  Vec2 centre{320, 158};
+  auto p = pixelAt(int(centre.x) - 130, int(centre.y));
+  EXPECT_TRUE(near(p, 0xE8, 0x4A, 0x5F, 30)) << "the button's face";
+}
