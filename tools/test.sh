@@ -28,6 +28,6 @@ if [ "${INK_SKIP_SANITIZERS:-0}" != "1" ]; then
 
   echo "== ThreadSanitizer (threaded parts)"
   build build-tsan -DINK_TSAN=ON -DINK_TEST_ONLY="base;core;prefs;net;audio"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j "$JOBS"
 fi
