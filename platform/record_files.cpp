@@ -1,0 +1,131 @@
+#include "platform/record_files.h"
+
+#include <sstream>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+// Length of the UTF-8 sequence starting at `i`, 0 when it is malformed.
+size_t sequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = 0;
+  unsigned minimum = 0;
+  unsigned code = 0;
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, minimum = 0x80, code = lead & 0x1Fu;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, minimum = 0x800, code = lead & 0x0Fu;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, minimum = 0x10000, code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = sequenceLength(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+size_t utf8Length(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    const size_t n = sequenceLength(text, i);
+    if (n == 0) return text.size();
+    i += n;
+  }
+  return count;
+}
+
+std::string dumpLine(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string writeFileAtomically(const std::filesystem::path& file, std::string_view content) {
+  std::error_code ec;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return "cannot create " + file.parent_path().string() + ": " + ec.message();
+  }
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot write " + temp.string();
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temp, ec);
+      return "cannot write " + temp.string();
+    }
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return "cannot replace " + file.string() + ": " + ec.message();
+  }
+  return {};
+}
+
+std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + file.string();
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::exception& e) {
+    if (error) *error = file.string() + " is not valid JSON: " + e.what();
+    return std::nullopt;
+  }
+}
+
+std::string JsonLinesFile::open(const std::filesystem::path& file) {
+  path_ = file;
+  out_.close();
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return "cannot create " + file.parent_path().string() + ": " + ec.message();
+  if (std::filesystem::exists(file, ec)) {
+    std::filesystem::path previous = file.parent_path() / file.stem();
+    previous += ".previous";
+    previous += file.extension();
+    std::filesystem::rename(file, previous, ec);
+    if (ec) return "cannot move " + file.string() + " aside: " + ec.message();
+  }
+  out_.open(file, std::ios::binary | std::ios::trunc);
+  if (!out_) return "cannot write " + file.string();
+  return {};
+}
+
+bool JsonLinesFile::append(const nlohmann::ordered_json& line) {
+  if (!out_.is_open()) return false;
+  out_ << dumpLine(line) << '\n';
+  out_.flush();
+  return static_cast<bool>(out_);
+}
+
+}  // namespace platform

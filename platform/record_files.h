@@ -1,0 +1,50 @@
+#pragma once
+// Files the stand-ins keep in the persistent data folder: JSON-lines
+// records, documents replaced atomically, and the UTF-8 checks the limits
+// need. Nothing here locks; each owner serialises its own calls.
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+// True when `text` is well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+// Characters (code points) of well-formed UTF-8 text; bytes otherwise.
+size_t utf8Length(std::string_view text);
+
+// Dumps as one line; malformed UTF-8 in strings is replaced, never thrown.
+std::string dumpLine(const nlohmann::ordered_json& value);
+
+// Writes `content` to `file` through a temporary file beside it and a
+// rename, so a reader sees the old or the new document, never a torn one.
+// Creates the folder. Answers an error text, empty on success.
+std::string writeFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+// Reads a JSON document. nullopt when the file is missing; nullopt and an
+// error text when it cannot be read or parsed.
+std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string* error);
+
+// An append-only JSON-lines record of one run. open() moves the record of
+// the previous run aside to "<stem>.previous<ext>" (replacing an older one)
+// and starts an empty file. Each line is flushed as it is written.
+class JsonLinesFile {
+ public:
+  // Answers an error text, empty on success. On failure appends are dropped.
+  std::string open(const std::filesystem::path& file);
+  // Answers false when the line could not be written.
+  bool append(const nlohmann::ordered_json& line);
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::ofstream out_;
+};
+
+}  // namespace platform
