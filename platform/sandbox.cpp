@@ -152,31 +152,31 @@ std::string validateSandbox(const Sandbox& sandbox) {
 void RegisterPlatformOptions(engine::CommandLine& commandLine, PlatformSettings& settings) {
   commandLine.addOption({"sandbox", "FILE", "sandbox settings of the service stand-ins (JSON, see docs/sandbox.md)",
                          [&settings](const std::string& value) -> std::string {
-                           if (value.empty()) return "--sandbox needs a JSON file";
+                           if (value.empty()) return "needs a JSON file";
                            try {
                              Sandbox sandbox = Sandbox::loadFile(value);
                              if (std::string error = validateSandbox(sandbox); !error.empty()) {
-                               return "--sandbox: " + error;
+                               return error;
                              }
                              settings.sandbox = std::move(sandbox);
                            } catch (const SandboxError& e) {
-                             return std::string("--sandbox: ") + e.what();
+                             return e.what();
                            }
                            return {};
                          }});
   commandLine.addOption({"remote-config", "URL|FILE", "remote configuration server: an http(s) URL or a JSON file",
                          [&settings](const std::string& value) -> std::string {
-                           if (value.empty()) return "--remote-config needs an http(s) URL or a JSON file";
+                           if (value.empty()) return "needs an http(s) URL or a JSON file";
                            if (value.starts_with("http://") || value.starts_with("https://")) {
                              settings.remoteConfigSource = value;
                              return {};
                            }
                            if (value.find("://") != std::string::npos) {
-                             return "--remote-config: only http:// and https:// URLs are served: " + value;
+                             return "only http:// and https:// URLs are served: " + value;
                            }
                            std::error_code ec;
                            if (!std::filesystem::is_regular_file(value, ec)) {
-                             return "--remote-config: no such file: " + value;
+                             return "no such file: " + value;
                            }
                            settings.remoteConfigSource = std::filesystem::absolute(value, ec).string();
                            if (ec) settings.remoteConfigSource = value;
