@@ -1,0 +1,14 @@
+#pragma once
+// Registers the utils library's component types (and their serialised
+// fields) with a World's registry: MyMiniProfiler. Call once per World
+// before loading documents that hold them.
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace ink {
+
+void RegisterUtilsComponents(engine::ComponentRegistry& registry);
+
+}  // namespace ink
