@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
-# the normal build, then the tests again under AddressSanitizer +
-# UndefinedBehaviorSanitizer, then the threaded parts under ThreadSanitizer.
+# Installs what is missing, builds everything and runs every test: all of
+# them under AddressSanitizer + UndefinedBehaviorSanitizer (an optimised
+# build with the sanitizers on), then the threaded parts again under
+# ThreadSanitizer. INK_PLAIN=1 adds a run of a plain build first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -16,18 +17,18 @@ build() {  # build DIR CMAKE-ARGS...
   cmake --build "$dir" -j "$JOBS"
 }
 
-echo "== build and test"
-build build
-ctest --test-dir build --output-on-failure -j "$JOBS"
-
-if [ "${INK_SKIP_SANITIZERS:-0}" != "1" ]; then
-  echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-  build build-asan -DINK_SANITIZE=ON
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$JOBS"
-
-  echo "== ThreadSanitizer (threaded parts)"
-  build build-tsan -DINK_TSAN=ON -DINK_TEST_ONLY="base;core;prefs;net;audio"
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$JOBS"
+if [ "${INK_PLAIN:-0}" = "1" ]; then
+  echo "== plain build"
+  build build
+  ctest --test-dir build --output-on-failure -j "$JOBS"
 fi
+
+echo "== all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+build build-asan -DINK_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+
+echo "== threaded parts under ThreadSanitizer"
+build build-tsan -DINK_TSAN=ON -DINK_TEST_ONLY="base;core;prefs;net;audio" -DINK_BUILD_TOOLS=OFF
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j "$JOBS"
