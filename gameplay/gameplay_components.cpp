@@ -3,6 +3,8 @@
 #include "engine/core/serialization.h"
 #include "gameplay/box_collider_2d.h"
 #include "gameplay/drawing_physics_2d.h"
+#include "gameplay/game_prefab_manager.h"
+#include "gameplay/level_config_manager.h"
 #include "gameplay/physics_manager.h"
 #include "gameplay/segment_controller.h"
 #include "gameplay/stroke_length_label.h"
@@ -33,6 +35,8 @@ void RegisterGameplayComponents(engine::ComponentRegistry& r) {
   r.add<StrokeLengthLabel>("StrokeLengthLabel")
       .field("m_Drawing", &StrokeLengthLabel::m_Drawing)
       .field("m_Label", &StrokeLengthLabel::m_Label);
+  r.add<LevelConfigManager>("LevelConfigManager").field("m_ListLevelConfigs", &LevelConfigManager::m_ListLevelConfigs);
+  r.add<GamePrefabManager>("GamePrefabManager");
 }
 
 }  // namespace ink
