@@ -5,6 +5,7 @@
 #include "engine/app/command_line.h"
 #include "engine/app/engine.h"
 #include "engine/base/console.h"
+#include "gameplay/gameplay_components.h"
 
 #ifndef INK_DEFAULT_RESOURCES
 #define INK_DEFAULT_RESOURCES "resources"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     options.resourcesDir = env && *env ? env : INK_DEFAULT_RESOURCES;
   }
   engine::Engine eng(options);
+  ink::RegisterGameplayComponents(eng.world().registry());
   if (!eng.loadFirstScene()) {
     std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
     return 2;
