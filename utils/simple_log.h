@@ -37,6 +37,11 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<engine::Handle<T>> : std::true_type {};
+
+template <class T>
 concept Streamable = requires(std::ostream& o, const T& v) { o << v; };
 
 }  // namespace detail
@@ -65,6 +70,14 @@ std::string ToLogText(const T& value) {
     return value ? ToLogText(*value) : "null";
   } else if constexpr (std::is_pointer_v<V>) {
     return value ? ToLogText(*value) : "null";
+  } else if constexpr (detail::IsHandle<V>::value) {
+    // A live object logs as its name when it has one, else by identity.
+    if (!value) return "null";
+    if constexpr (requires { value->name(); }) {
+      return ToLogText(value->name());
+    } else {
+      return "#" + std::to_string(value->instanceId());
+    }
   } else if constexpr (std::is_enum_v<V>) {
     return std::to_string(static_cast<std::underlying_type_t<V>>(value));
   } else if constexpr (detail::Streamable<V>) {

@@ -42,9 +42,12 @@ TEST(SimpleLog, WritesValuesAsTheGameAlwaysHas) {
   SimpleLog::LogObject(Reward{});
   const Reward* noReward = nullptr;
   SimpleLog::LogObject(noReward);
+  engine::Handle<engine::Trackable> gone;
+  SimpleLog::Log("target:", gone);
   engine::console::setEchoToStderr(true);
   auto lines = capture.lines();
-  ASSERT_EQ(lines.size(), 7u);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[7].text, "target: null ");
   EXPECT_EQ(lines[0].text, "null");
   EXPECT_EQ(lines[1].text, "null 3 ");
   EXPECT_EQ(lines[2].text, "Reward success:  True ");
