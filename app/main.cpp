@@ -5,7 +5,8 @@
 #include "engine/app/command_line.h"
 #include "engine/app/engine.h"
 #include "engine/base/console.h"
-#include "gameplay/gameplay_components.h"
+#include "app/game_setup.h"
+#include "platform/sandbox.h"
 
 #ifndef INK_DEFAULT_RESOURCES
 #define INK_DEFAULT_RESOURCES "resources"
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv) {
   engine::CommandLine cli;
+  platform::PlatformSettings platformSettings;
+  platform::RegisterPlatformOptions(cli, platformSettings);
   auto parsed = cli.parse(argc, argv);
   if (parsed.outcome == engine::CommandLine::Outcome::Help) {
     std::cout << parsed.message;
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
     options.resourcesDir = env && *env ? env : INK_DEFAULT_RESOURCES;
   }
   engine::Engine eng(options);
-  ink::RegisterGameplayComponents(eng.world().registry());
+  ink::SetUpGame(eng, platformSettings);
   if (!eng.loadFirstScene()) {
     std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
     return 2;
