@@ -193,6 +193,10 @@ TEST_F(RemoteConfigTest, FetchFromAFileCompletesOnAWorkerAndTakesEffectOnlyOnAct
   EXPECT_EQ(client->getValue("gone").source(), ValueSource::Static);
   EXPECT_EQ(client->getValue("retry_ad_time").source(), ValueSource::Default) << "defaults fill in the rest";
   EXPECT_EQ(client->getValue("configset_android_1").asString(), "v2");
+  EXPECT_EQ(client->keys(), (std::vector<std::string>{"ad_config_android", "android_version", "banner_on",
+                                                      "configset_android_1", "flag", "hint_radius", "log_facebook",
+                                                      "mediation_type", "path_length_max", "retry_ad_delay",
+                                                      "retry_ad_time"}));
 }
 
 TEST_F(RemoteConfigTest, FetchOverHttpFromALocalServer) {
