@@ -1,9 +1,15 @@
 #include "utils/utils_components.h"
 
+#include "utils/call_func_delay.h"
+#include "utils/main_thread_executor.h"
 #include "utils/my_mini_profiler.h"
 
 namespace ink {
 
-void RegisterUtilsComponents(engine::ComponentRegistry& registry) { RegisterMyMiniProfiler(registry); }
+void RegisterUtilsComponents(engine::ComponentRegistry& registry) {
+  RegisterMyMiniProfiler(registry);
+  RegisterCallFuncDelay(registry);
+  RegisterMainThreadExecutor(registry);
+}
 
 }  // namespace ink
