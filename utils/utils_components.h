@@ -1,7 +1,7 @@
 #pragma once
 // Registers the utils library's component types (and their serialised
 // fields) with a World's registry: MyMiniProfiler, CallFuncDelay,
-// MainThreadExecutor. Call once per World
+// MainThreadExecutor, Pooling. Call once per World
 // before loading documents that hold them.
 
 namespace engine {
