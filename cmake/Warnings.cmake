@@ -12,4 +12,14 @@ function(ink_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${INK_ROOT})
   ink_target_warnings(${name})
+  ink_precompile(${name})
+endfunction()
+
+# Heavy headers nearly every file includes, compiled once per target.
+function(ink_precompile target)
+  if(INK_PCH)
+    target_precompile_headers(${target} PRIVATE
+      <algorithm> <functional> <memory> <string> <string_view> <unordered_map> <vector>
+      <nlohmann/json.hpp> ${ARGN})
+  endif()
 endfunction()
