@@ -1,9 +1,14 @@
 #include "gameplay/gameplay_components.h"
 
+#include "engine/components/skeleton_animation.h"
 #include "engine/core/serialization.h"
 #include "gameplay/box_collider_2d.h"
+#include "gameplay/circle_collider_2d.h"
 #include "gameplay/drawing_physics_2d.h"
+#include "gameplay/game_level_controller.h"
 #include "gameplay/game_prefab_manager.h"
+#include "gameplay/hint_point_controller.h"
+#include "gameplay/icon_success_controller.h"
 #include "gameplay/level_config_manager.h"
 #include "gameplay/physics_manager.h"
 #include "gameplay/segment_controller.h"
@@ -37,6 +42,34 @@ void RegisterGameplayComponents(engine::ComponentRegistry& r) {
       .field("m_Label", &StrokeLengthLabel::m_Label);
   r.add<LevelConfigManager>("LevelConfigManager").field("m_ListLevelConfigs", &LevelConfigManager::m_ListLevelConfigs);
   r.add<GamePrefabManager>("GamePrefabManager");
+  r.add<CircleCollider2D>("CircleCollider2D")
+      .field("radius", &CircleCollider2D::radius)
+      .field("offset", &CircleCollider2D::offset)
+      .field("isTrigger", &CircleCollider2D::isTrigger);
+  r.add<HintPointController>("HintPointController")
+      .field("m_HintNumber", &HintPointController::m_HintNumber)
+      .field("IS_DRAW", &HintPointController::IS_DRAW)
+      .field("m_Radius", &HintPointController::m_Radius)
+      .field("m_SqrRadius", &HintPointController::m_SqrRadius)
+      .field("m_OriginColor", &HintPointController::m_OriginColor)
+      .field("m_Collider", &HintPointController::m_Collider)
+      .field("m_SpriteRender", &HintPointController::m_SpriteRender)
+      .field("m_UI", &HintPointController::m_UI)
+      .field("m_LbHintNumber", &HintPointController::m_LbHintNumber);
+  r.add<IconSuccessController>("IconSuccessController")
+      .field("m_SpriteRender", &IconSuccessController::m_SpriteRender)
+      .field("m_FirstScale", &IconSuccessController::m_FirstScale);
+  r.add<GameLevelController>("GameLevelController")
+      .field("m_Level", &GameLevelController::m_Level)
+      .field("m_Length", &GameLevelController::m_Length)
+      .field("AUTO_LOAD_RESOURCE", &GameLevelController::AUTO_LOAD_RESOURCE)
+      .field("m_ListHintPoint", &GameLevelController::m_ListHintPoint)
+      .field("m_HintPointsParent", &GameLevelController::m_HintPointsParent)
+      .field("m_ObjShowBefore", &GameLevelController::m_ObjShowBefore)
+      .field("m_ObjShowAfter", &GameLevelController::m_ObjShowAfter)
+      .field("m_SkeletonAnimBefore", &GameLevelController::m_SkeletonAnimBefore)
+      .field("m_SkeletonAnimAfter", &GameLevelController::m_SkeletonAnimAfter)
+      .field("m_IconSuccess", &GameLevelController::m_IconSuccess);
 }
 
 }  // namespace ink
