@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include "analytics/analytics_components.h"
 #include "engine/app/engine.h"
 #include "gameplay/gameplay_components.h"
 #include "platform/sandbox.h"
@@ -9,6 +10,7 @@ namespace ink {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterUtilsComponents(registry);
+  RegisterAnalyticsComponents(registry);
   RegisterGameplayComponents(registry);
 }
 

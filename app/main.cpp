@@ -5,6 +5,7 @@
 #include "engine/app/command_line.h"
 #include "engine/app/engine.h"
 #include "engine/base/console.h"
+#include "analytics/analytics_services.h"
 #include "app/game_setup.h"
 #include "platform/sandbox.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   }
   engine::Engine eng(options);
   ink::SetUpGame(eng, platformSettings);
+  // The vendor stand-ins' clients live as long as the engine runs; declared
+  // after it, they go first.
+  ink::AnalyticsServices analyticsServices(eng.world());
   if (!eng.loadFirstScene()) {
     std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
     return 2;

@@ -225,3 +225,23 @@ TEST_F(Routines, EndOfFrameRunsAfterLateUpdate) {
   EXPECT_EQ(log, (std::vector<std::string>{"late", "eof"}));
   l.log = nullptr;
 }
+
+TEST_F(Routines, WaitUntilWrittenInline) {
+  int flag = 0;
+  int resumed = 0;
+  auto r = [&]() -> Routine {
+    co_await WaitUntil{[&flag] { return flag > 0; }};
+    ++resumed;
+    co_await WaitUntil{[&flag] { return flag > 1; }};
+    ++resumed;
+  };
+  host().startRoutine(r());
+  runFrames(3);
+  EXPECT_EQ(resumed, 0);
+  flag = 1;
+  runFrames(1);
+  EXPECT_EQ(resumed, 1);
+  flag = 2;
+  runFrames(2);
+  EXPECT_EQ(resumed, 2);
+}
