@@ -1,0 +1,36 @@
+#include "tools/devserver/jsonl_store.h"
+
+#include <fstream>
+#include <string>
+
+namespace ink::devserver {
+
+JsonLinesStore::JsonLinesStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+bool JsonLinesStore::append(const nlohmann::json& document) {
+  const std::string line = document.dump() + "\n";
+  std::lock_guard lock(mutex_);
+  std::ofstream out(file_, std::ios::binary | std::ios::app);
+  if (!out) {
+    return false;
+  }
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+std::vector<nlohmann::json> JsonLinesStore::readAll() const {
+  std::vector<nlohmann::json> documents;
+  std::lock_guard lock(mutex_);
+  std::ifstream in(file_, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto document = nlohmann::json::parse(line, nullptr, false);
+    if (!document.is_discarded()) {
+      documents.push_back(std::move(document));
+    }
+  }
+  return documents;
+}
+
+}  // namespace ink::devserver
