@@ -3,6 +3,7 @@
 #include "utils/call_func_delay.h"
 #include "utils/main_thread_executor.h"
 #include "utils/my_mini_profiler.h"
+#include "utils/notification_center.h"
 #include "utils/pooling.h"
 
 namespace ink {
@@ -12,6 +13,7 @@ void RegisterUtilsComponents(engine::ComponentRegistry& registry) {
   RegisterCallFuncDelay(registry);
   RegisterMainThreadExecutor(registry);
   RegisterPooling(registry);
+  RegisterNotificationCenter(registry);
 }
 
 }  // namespace ink
