@@ -7,9 +7,11 @@
 #include "engine/app/command_line.h"
 #include "engine/base/console.h"
 #include "platform/analytics_client.h"
+#include "platform/attribution_client.h"
 #include "platform/crash_reporter.h"
 #include "platform/dependency_checker.h"
 #include "platform/remote_config_client.h"
+#include "platform/social_client.h"
 
 namespace platform {
 
@@ -137,10 +139,14 @@ std::string validateSandbox(const Sandbox& sandbox) {
     RemoteConfigSettings::fromSection(sandbox.section("remote_config"));
     CrashSettings::fromSection(sandbox.section("crash"));
     DependencySettings::fromSection(sandbox.section("dependencies"));
+    AttributionSettings::fromSection(sandbox.section("attribution"));
+    SocialSettings::fromSection(sandbox.section("social"));
     sandbox.section("analytics").warnUnknownKeys(AnalyticsSettings::KEYS);
     sandbox.section("remote_config").warnUnknownKeys(RemoteConfigSettings::KEYS);
     sandbox.section("crash").warnUnknownKeys(CrashSettings::KEYS);
     sandbox.section("dependencies").warnUnknownKeys(DependencySettings::KEYS);
+    sandbox.section("attribution").warnUnknownKeys(AttributionSettings::KEYS);
+    sandbox.section("social").warnUnknownKeys(SocialSettings::KEYS);
   } catch (const SandboxError& e) {
     return e.what();
   }

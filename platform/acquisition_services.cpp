@@ -1,0 +1,26 @@
+#include "platform/acquisition_services.h"
+
+#include "engine/core/world.h"
+
+namespace platform {
+
+AcquisitionServices::AcquisitionServices(engine::World& world, const PlatformSettings& settings) : world_(world) {
+  const std::filesystem::path data = world.device().persistentDataPath();
+  const Sandbox& sandbox = settings.sandbox;
+  AttributionOptions options;
+  options.dataFolder = data;
+  options.advertisingId = world.device().advertisingId();
+  options.settings = AttributionSettings::fromSection(sandbox.section("attribution"));
+  attribution_ = std::make_unique<AttributionClient>(std::move(options));
+  social_ = std::make_unique<SocialClient>(data, SocialSettings::fromSection(sandbox.section("social")));
+
+  world.setService<AttributionClient>(attribution_.get());
+  world.setService<SocialClient>(social_.get());
+}
+
+AcquisitionServices::~AcquisitionServices() {
+  world_.setService<AttributionClient>(nullptr);
+  world_.setService<SocialClient>(nullptr);
+}
+
+}  // namespace platform
