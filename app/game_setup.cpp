@@ -1,6 +1,9 @@
 #include "app/game_setup.h"
 
 #include "analytics/analytics_components.h"
+#include "app/game_time.h"
+#include "app/settings/game_setting.h"
+#include "sound/sound_components.h"
 #include "engine/app/engine.h"
 #include "gameplay/gameplay_components.h"
 #include "platform/sandbox.h"
@@ -10,8 +13,11 @@ namespace ink {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterUtilsComponents(registry);
+  RegisterSettingsComponents(registry);
+  RegisterSoundComponents(registry);
   RegisterAnalyticsComponents(registry);
   RegisterGameplayComponents(registry);
+  RegisterGameTime(registry);
 }
 
 void SetUpGame(engine::Engine& engine, platform::PlatformSettings& settings) {

@@ -6,6 +6,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/serialization.h"
 #include "engine/core/world.h"
+#include "utils/audio_loading.h"
 #include "utils/simple_log.h"
 
 namespace ink {
@@ -36,14 +37,7 @@ std::shared_ptr<const engine::ObjectTemplate> ResourceManager::LoadIconSuccess()
 }
 
 std::shared_ptr<const engine::AudioClip> ResourceManager::LoadAudio(std::string_view fileName, std::string_view path) {
-  std::shared_ptr<const engine::AudioClip> clip;
-  if (engine::World* w = engine::World::current()) {
-    engine::AudioDevice* device = w->service<engine::AudioDevice>();
-    auto file = w->resources().resolve(path, {".wav", ".ogg"});
-    if (device && file) clip = device->loadClip(*file);
-  }
-  if (!clip) SimpleLog::LogError("Audio missing - " + std::string(fileName) + " - Path: " + std::string(path));
-  return clip;
+  return LoadAudioClip(fileName, path);
 }
 
 std::optional<std::filesystem::path> ResourceManager::LoadImage(std::string_view /*fileName*/, std::string_view path) {

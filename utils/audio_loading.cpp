@@ -1,5 +1,7 @@
 #include "utils/audio_loading.h"
 
+#include "engine/base/console.h"
+
 #include <string>
 
 #include "engine/audio/audio_device.h"
@@ -17,7 +19,9 @@ std::shared_ptr<const engine::AudioClip> LoadAudioClip(std::string_view fileName
       if (auto file = w->resources().resolve(path, {".wav", ".ogg"})) clip = device->loadClip(*file);
     }
   }
-  if (!clip) SimpleLog::LogError("Audio missing - " + std::string(fileName) + " - Path: " + std::string(path));
+  // A missing clip is a packaging fault: reported on the engine console in
+  // every build, not only through the test-build log.
+  if (!clip) engine::console::error("Audio missing - " + std::string(fileName) + " - Path: " + std::string(path));
   return clip;
 }
 

@@ -7,9 +7,8 @@
 //
 // A clip that cannot be had (no World, no audio device, no such file, a file
 // the device cannot read) answers null and logs the error
-// "Audio missing - <fileName> - Path: <path>" through SimpleLog (silent
-// unless Constants::TEST_MODE). `fileName` only names the clip in that
-// line. Main thread only.
+// "Audio missing - <fileName> - Path: <path>" on the engine console, in
+// every build. `fileName` only names the clip in that line. Main thread only.
 
 #include <memory>
 #include <string_view>
