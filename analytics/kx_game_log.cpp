@@ -12,6 +12,7 @@
 #include "analytics/my_firebase.h"
 #include "engine/base/main_thread_queue.h"
 #include "engine/core/world.h"
+#include "platform/social_client.h"
 #include "utils/collection_extensions.h"
 
 namespace ink {
@@ -67,11 +68,11 @@ std::vector<platform::EventParameter> ToParameters(const std::optional<EventData
 void CopyToSocialLog(const std::string& name, const std::optional<EventData>& data) {
   engine::World* world = engine::World::current();
   if (!world) return;
-  SocialAppEventLog* social = world->service<SocialAppEventLog>();
+  platform::SocialClient* social = world->service<platform::SocialClient>();
   if (!social) return;
   if (MyFirebase::GetRemoteConfigInt(MyFirebase::LOG_FACEBOOK, 0) <= 0) return;
-  if (!social->IsInitialized()) return;
-  social->LogAppEvent(name, std::nullopt, data ? *data : EventData());
+  if (!social->isInitialized()) return;
+  social->logAppEvent(name, std::nullopt, ToParameters(data));
 }
 
 struct Job {
@@ -266,7 +267,7 @@ void KXGameLog::BaseLog(std::string_view eventName, std::optional<EventData> dat
   job.data = std::move(data);
   job.sendToAdjust = sendToAdjust;
   job.sink = AnalyticsSink::Current();
-  if (engine::World* world = engine::World::current(); world && world->service<SocialAppEventLog>()) {
+  if (engine::World* world = engine::World::current(); world && world->service<platform::SocialClient>()) {
     job.mainQueue = world->mainThreadQueue();
   }
   Logger::get().post(std::move(job));

@@ -24,8 +24,9 @@
 // line "KXGameLog: remove failed": an event with an absent value is never
 // sent. The next event is logged as usual.
 // Then, back on the main thread (the World's main-thread queue, drained in
-// a later frame), the event is copied to the social network's app-event
-// log when the World offers a SocialAppEventLog, the remote integer
+// a later frame), the event is copied, with the same typed parameters and
+// no value to sum, to the social network's app-event log when the World
+// offers one (a platform::SocialClient service), the remote integer
 // "log_facebook" (fall-back 0) is above 0 and the client reports itself
 // initialised; an event with an absent value is not copied either.
 //
@@ -129,19 +130,6 @@ class EventData {
 
 // Text parameters in order, each sent as text (FirebaseLogEvent).
 using TextEventData = std::vector<std::pair<std::string, std::string>>;
-
-// The social network's app-event log as the event logger reaches it: offered
-// as a World service (world.setService<SocialAppEventLog>(&log)) by whoever
-// starts the social network's client, and withdrawn before it goes. Called
-// on the main thread only.
-class SocialAppEventLog {
- public:
-  virtual ~SocialAppEventLog() = default;
-  virtual bool IsInitialized() const = 0;
-  // valueToSum: none for the logger's events.
-  virtual void LogAppEvent(std::string_view eventName, std::optional<float> valueToSum,
-                           const EventData& parameters) = 0;
-};
 
 class KXGameLog {
  public:

@@ -13,6 +13,7 @@
 #include "analytics/kx_game_log_code.h"
 #include "analytics/my_firebase.h"
 #include "platform/analytics_client.h"
+#include "platform/social_client.h"
 #include "tests/analytics/bridge_fixture.h"
 
 namespace ink {
@@ -34,7 +35,6 @@ class KXGameLogTest : public test::BridgeFixture {
   void TearDown() override {
     KXGameLog::Flush();  // nothing of this test may reach the next one
     KXGameLog::SetAttributionLeg({});
-    world().setService<SocialAppEventLog>(nullptr);
     BridgeFixture::TearDown();
   }
 
@@ -313,50 +313,57 @@ TEST_F(KXGameLogTest, TheAttributionLegGetsEachEventAfterItsAnalyticsEvent) {
   EXPECT_FALSE(data[1].has_value());
 }
 
-class RecordingSocialLog : public SocialAppEventLog {
+// The social stand-in as the World's service, initialised or not, with its
+// accepted app events.
+class SocialLog {
  public:
-  bool initialized = true;
-  struct Call {
-    std::string name;
-    std::optional<float> valueToSum;
-    EventData parameters;
-  };
-  std::vector<Call> calls;
-
-  bool IsInitialized() const override { return initialized; }
-  void LogAppEvent(std::string_view eventName, std::optional<float> valueToSum, const EventData& parameters) override {
-    calls.push_back({std::string(eventName), valueToSum, parameters});
+  SocialLog(engine::World& world, bool initialised)
+      : world_(world), client_(folder_.path(), platform::SocialSettings{initialised}) {
+    world_.setService<platform::SocialClient>(&client_);
   }
+  ~SocialLog() { world_.setService<platform::SocialClient>(nullptr); }
+  std::vector<nlohmann::json> events() const { return platform::test::readLines(client_.appEventsFile()); }
+
+ private:
+  engine::World& world_;
+  ::test::TempDir folder_{"ink-social"};
+  platform::SocialClient client_;
 };
 
 TEST_F(KXGameLogTest, TheSocialLogGetsEventsOnlyWhenSwitchedOnAndInitialised) {
-  RecordingSocialLog social;
-  world().setService<SocialAppEventLog>(&social);
-  serveRemoteConfig(R"({"log_facebook": 1})");  // fetched later
+  serveRemoteConfig(R"({"log_facebook": 1})");  // fetched below
   MyFirebase::InitializeRemoteConfig();          // log_facebook 0 by default
-  KXGameLog::LogEvent("draw_fail", EventData{{"lv_cur", 1}});
-  KXGameLog::Flush();
-  runFrames(2);
-  EXPECT_TRUE(social.calls.empty());
+  {
+    SocialLog social(world(), true);
+    KXGameLog::LogEvent("draw_fail", {{"lv_cur", 1}});
+    KXGameLog::Flush();
+    runFrames(2);
+    EXPECT_TRUE(social.events().empty()) << "log_facebook is 0";
+  }
 
   fetchAndActivate();
-  social.initialized = false;
-  KXGameLog::LogEvent("draw_fail", EventData{{"lv_cur", 2}});
-  KXGameLog::Flush();
-  runFrames(2);
-  EXPECT_TRUE(social.calls.empty());
+  {
+    SocialLog uninitialised(world(), false);
+    KXGameLog::LogEvent("draw_fail", {{"lv_cur", 2}});
+    KXGameLog::Flush();
+    runFrames(2);
+    EXPECT_TRUE(uninitialised.events().empty());
+    EXPECT_FALSE(console().contains(LogLevel::Warning, "Social:")) << "not even asked";
+  }
 
-  social.initialized = true;
-  KXGameLog::LogEvent("draw_fail", EventData{{"lv_cur", 3}});
-  KXGameLog::LogEvent("hint_fail", EventData{{"lv_cur", std::nullopt}});
+  SocialLog social(world(), true);
+  KXGameLog::LogEvent("draw_fail", {{"lv_cur", 3}, {"time_in_level", 2.5}, {"place", "hint_by_ads"}});
+  KXGameLog::LogEvent("hint_fail", {{"lv_cur", std::nullopt}});
   KXGameLog::Flush();
-  EXPECT_TRUE(social.calls.empty()) << "the copy is made on the main thread, in a frame";
+  EXPECT_TRUE(social.events().empty()) << "the copy is made on the main thread, in a frame";
   runFrames(2);
-  ASSERT_EQ(social.calls.size(), 1u) << "an event with an absent value is not copied";
-  EXPECT_EQ(social.calls[0].name, "draw_fail");
-  EXPECT_FALSE(social.calls[0].valueToSum.has_value());
-  ASSERT_NE(social.calls[0].parameters.Find("lv_cur"), nullptr);
-  EXPECT_EQ(*social.calls[0].parameters.Find("lv_cur"), EventValue(3));
+  const auto copied = social.events();
+  ASSERT_EQ(copied.size(), 1u) << "an event with an absent value is not copied";
+  EXPECT_EQ(copied[0]["name"], "draw_fail");
+  EXPECT_TRUE(copied[0]["value_to_sum"].is_null());
+  EXPECT_EQ(copied[0]["params"], nlohmann::json::parse(R"([
+      {"name": "lv_cur", "value": 3}, {"name": "time_in_level", "value": 2.5},
+      {"name": "place", "value": "hint_by_ads"}])"));
   EXPECT_EQ(eventsNamed("draw_fail").size(), 3u) << "the analytics events go regardless";
 }
 
