@@ -13,6 +13,7 @@
 #include "gameplay/physics_manager.h"
 #include "gameplay/segment_controller.h"
 #include "gameplay/stroke_length_label.h"
+#include "gameplay/game_data_manager.h"
 
 namespace ink {
 
@@ -70,6 +71,7 @@ void RegisterGameplayComponents(engine::ComponentRegistry& r) {
       .field("m_SkeletonAnimBefore", &GameLevelController::m_SkeletonAnimBefore)
       .field("m_SkeletonAnimAfter", &GameLevelController::m_SkeletonAnimAfter)
       .field("m_IconSuccess", &GameLevelController::m_IconSuccess);
+  RegisterGameDataManager(r);
 }
 
 }  // namespace ink
