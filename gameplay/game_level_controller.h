@@ -22,8 +22,9 @@
 // of the hint point template, named "hint_point_<k>", under
 // m_HintPointsParent), replaces the level's own success icon by an
 // instance of the shared one at m_Level.m_IconSuccessPos, computes
-// m_Length and loops the "before" animation. Its hint points are destroyed
-// at the end of the frame (immediately when no frame has run yet).
+// m_Length and loops the "before" animation. The hint points and the icon
+// it replaces are destroyed at the end of the frame (at once when no frame
+// has run yet, as in a level tool).
 //
 // EndLevel shows the after picture, plays "complete" once with "after"
 // (looping) queued 0.5 s after "complete" began — or "after" at once, with
