@@ -7,6 +7,7 @@
 #include "engine/base/console.h"
 #include "analytics/analytics_services.h"
 #include "app/game_setup.h"
+#include "platform/acquisition_services.h"
 #include "platform/sandbox.h"
 
 #ifndef INK_DEFAULT_RESOURCES
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   // The vendor stand-ins' clients live as long as the engine runs; declared
   // after it, they go first.
   ink::AnalyticsServices analyticsServices(eng.world());
+  platform::AcquisitionServices acquisitionServices(eng.world(), platformSettings);
   if (!eng.loadFirstScene()) {
     std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
     return 2;
