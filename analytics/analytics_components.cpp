@@ -2,6 +2,7 @@
 
 #include "analytics/firebase_remote_config_trigger.h"
 #include "analytics/my_firebase.h"
+#include "analytics/orlen_game_ua.h"
 #include "analytics/tracker.h"
 #include "engine/core/serialization.h"
 
@@ -10,6 +11,7 @@ namespace ink {
 void RegisterAnalyticsComponents(engine::ComponentRegistry& registry) {
   registry.add<MyFirebase>("MyFirebase");
   registry.add<FirebaseRemoteConfigTrigger>("FirebaseRemoteConfigTrigger");
+  registry.add<OrlenGameUA>("OrlenGameUA");
   registry.add<TrackerController>("TrackerController").field("enableLog", &TrackerController::enableLog);
 }
 

@@ -1,0 +1,129 @@
+#include "analytics/ua_network.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/orlen_game_ua.h"
+#include "analytics/ua_constants.h"
+#include "analytics/ua_game_user.h"
+#include "engine/base/console.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "engine/prefs/pref_store.h"
+#include "utils/simple_log.h"
+
+namespace ink {
+
+namespace {
+
+std::string UrlEncode(const std::string& text) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    }
+  }
+  return out;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+bool UAServerConfig::IsAllowedBaseUrl(const std::string& url) {
+  if (StartsWith(url, "https://") && url.size() > 8) return true;
+  for (const char* host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+    const std::string h = host;
+    if (StartsWith(url, h) && (url.size() == h.size() || url[h.size()] == ':' || url[h.size()] == '/')) return true;
+  }
+  return false;
+}
+
+std::optional<UAServerConfig> UAServerConfig::Load(engine::World& world) {
+  std::optional<nlohmann::json> doc = world.resources().loadJson(RESOURCE_PATH);
+  if (!doc || !doc->is_object() || !doc->contains("BaseUrl") || !(*doc)["BaseUrl"].is_string() ||
+      !doc->contains("Token") || !(*doc)["Token"].is_string()) {
+    engine::console::warning(std::string("UASDK: the setting '") + RESOURCE_PATH + "' is missing or malformed");
+    return std::nullopt;
+  }
+  UAServerConfig config;
+  config.baseUrl = (*doc)["BaseUrl"].get<std::string>();
+  config.token = (*doc)["Token"].get<std::string>();
+  if (const char* env = std::getenv(BASE_URL_ENV); env && *env) config.baseUrl = env;
+  while (!config.baseUrl.empty() && config.baseUrl.back() == '/') config.baseUrl.pop_back();
+  if (!IsAllowedBaseUrl(config.baseUrl)) {
+    engine::console::warning("UASDK: the base address must be https:// (plain http only on the loopback host): " +
+                             config.baseUrl);
+    return std::nullopt;
+  }
+  return config;
+}
+
+std::string UANetwork::FormText(const std::string& gameId, const std::string& token) {
+  return "game_id=" + UrlEncode(gameId) + "&token=" + UrlEncode(token);
+}
+
+void UANetwork::SendGameUser() {
+  engine::World* world = engine::World::current();
+  if (!world) return;
+  auto* prefs = world->service<engine::PrefStore>();
+  if (!prefs || prefs->getInt(UAConstants::UA_SENT_TO_SERVER) > 0) return;
+  SendGameUser([](bool success) {
+    if (!success) return;
+    engine::World* w = engine::World::current();
+    if (!w) return;
+    if (auto* p = w->service<engine::PrefStore>()) {
+      p->setInt(UAConstants::UA_SENT_TO_SERVER, 1);
+      if (!p->save()) engine::console::warning("UASDK: could not save the sent mark");
+    }
+  });
+}
+
+void UANetwork::SendGameUser(std::function<void(bool)> callback) {
+  engine::World* world = engine::World::current();
+  auto* prefs = world ? world->service<engine::PrefStore>() : nullptr;
+  std::string json = prefs ? prefs->getString(UAConstants::UA_SAVED_GAME_USER) : std::string();
+  OrlenGameUA* ua = json.empty() ? nullptr : OrlenGameUA::getInstance();
+  if (!ua) {
+    if (callback) callback(false);
+    return;
+  }
+  ua->PostRecord(json, [callback = std::move(callback)](bool success, const std::string&) {
+    if (callback) callback(success);
+  });
+}
+
+void UANetwork::TestSend() {
+  OrlenGameUA* ua = OrlenGameUA::getInstance();
+  if (!ua) return;
+  UAGameUser user;
+  user.gameId = "quill_maze";
+  user.userId = "00000000-0000-0000-0000-000000000000";
+  user.network = "Organic";
+  user.campaign = "";
+  user.adgroup = "";
+  user.creative = "";
+  user.platform = "android";
+  user.source = "Adjust";
+  user.rawData = "{}";
+  ua->PostRecord(user.ToJson(), [](bool success, const std::string& body) {
+    if (!success) {
+      SimpleLog::Log("Test send failed");
+      return;
+    }
+    nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+    if (reply.is_object() && reply.contains("success") && reply["success"] == 1) SimpleLog::Log("Test send ok");
+  });
+}
+
+}  // namespace ink
