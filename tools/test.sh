@@ -11,24 +11,24 @@ JOBS="${JOBS:-$(nproc)}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 
-build() {  # build DIR CMAKE-ARGS...
-  local dir="$1"; shift
+build() {  # build DIR TARGET CMAKE-ARGS...
+  local dir="$1" target="$2"; shift 2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINK_BUILD_BENCH=OFF "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  cmake --build "$dir" -j "$JOBS" --target "$target"
 }
 
 if [ "${INK_PLAIN:-0}" = "1" ]; then
   echo "== plain build"
-  build build
+  build build all
   ctest --test-dir build --output-on-failure -j "$JOBS"
 fi
 
 echo "== all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-build build-asan -DINK_SANITIZE=ON
+build build-asan all -DINK_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
 echo "== threaded parts under ThreadSanitizer"
-build build-tsan -DINK_TSAN=ON -DINK_TEST_ONLY="base;core;prefs;net;audio;platform;utils;analytics" -DINK_BUILD_TOOLS=OFF
+build build-tsan ink_tests -DINK_TSAN=ON -DINK_TEST_ONLY="base;core;prefs;net;audio;platform;utils;analytics" -DINK_BUILD_TOOLS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j "$JOBS"
