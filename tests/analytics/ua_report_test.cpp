@@ -208,4 +208,26 @@ TEST_F(UAReportTest, TokenIsNeverInConsoleLinesNorInDataFiles) {
   }
 }
 
+TEST_F(UAReportTest, StartAdjustConfiguresAndStartsTheClient) {
+  ASSERT_TRUE(ink::MyAdjust::StartAdjust());
+  ink::MyAdjust::StopAdjust();
+  EXPECT_TRUE(client_->started());
+  std::ifstream in(client_->startFile());
+  nlohmann::json start = nlohmann::json::parse(in);
+  EXPECT_EQ(start["environment"], "production");
+  EXPECT_EQ(start["log_level"], "debug");
+  EXPECT_EQ(start["allow_suppress_log_level"], true);
+  EXPECT_EQ(start["event_buffering"], true);
+  EXPECT_DOUBLE_EQ(start["delay_start_seconds"].get<double>(), 3.5);
+  EXPECT_EQ(start["attribution_changed_handler"], "Adjust");
+  EXPECT_EQ(start["app_secret_set"], true);
+}
+
+TEST_F(UAReportTest, NoAttributionRecordsNothing) {
+  ink::MyAdjust::AttributionChangedCallback(std::nullopt);
+  runFrames(5);
+  EXPECT_TRUE(prefs().getString(UAConstants::UA_SAVED_GAME_USER).empty());
+  EXPECT_FALSE(console().contains("Record UA"));
+}
+
 }  // namespace
