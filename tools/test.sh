@@ -17,6 +17,10 @@ build() {  # build DIR TARGET CMAKE-ARGS...
   cmake --build "$dir" -j "$JOBS" --target "$target"
 }
 
+# Sanitizer builds compile at -O1 with line tables only: about half the
+# compile time of -O2 -g, and the reports keep their file:line stacks.
+SANITIZER_FLAGS=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+
 if [ "${INK_PLAIN:-0}" = "1" ]; then
   echo "== plain build"
   build build all
@@ -24,11 +28,11 @@ if [ "${INK_PLAIN:-0}" = "1" ]; then
 fi
 
 echo "== all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-build build-asan all -DINK_SANITIZE=ON
+build build-asan ink_tests -DINK_SANITIZE=ON "${SANITIZER_FLAGS[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
 echo "== threaded parts under ThreadSanitizer"
-build build-tsan ink_tests -DINK_TSAN=ON -DINK_TEST_ONLY="base;core;prefs;net;audio;platform;utils;analytics" -DINK_BUILD_TOOLS=OFF
+build build-tsan ink_tests -DINK_TSAN=ON "${SANITIZER_FLAGS[@]}" -DINK_TEST_ONLY="base;core;prefs;net;audio;platform;utils;analytics" -DINK_BUILD_TOOLS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j "$JOBS"
