@@ -47,25 +47,25 @@ void setError(std::string* error, std::string text) {
 }
 
 std::optional<AudioFileInfo> probeWav(SDL_RWops* rw, std::string* error) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* samples = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV_RW(rw, 0, &spec, &samples, &bytes)) {
+  if (!SDL_LoadWAV_RW(rw, 0, &wav, &samples, &bytes)) {
     setError(error, std::string("unreadable WAV: ") + SDL_GetError());
     return std::nullopt;
   }
   SDL_FreeWAV(samples);
-  const uint32_t frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8u) * spec.channels;
-  if (frameBytes == 0 || spec.freq <= 0) {
+  const uint32_t frameBytes = (SDL_AUDIO_BITSIZE(wav.format) / 8u) * wav.channels;
+  if (frameBytes == 0 || wav.freq <= 0) {
     setError(error, "WAV with no sample format");
     return std::nullopt;
   }
   AudioFileInfo info;
   info.format = AudioFormat::Wav;
-  info.frequency = spec.freq;
-  info.channels = spec.channels;
+  info.frequency = wav.freq;
+  info.channels = wav.channels;
   info.frames = bytes / frameBytes;
-  info.seconds = static_cast<double>(info.frames) / spec.freq;
+  info.seconds = static_cast<double>(info.frames) / wav.freq;
   return info;
 }
 

@@ -269,33 +269,12 @@ TEST_F(Loaders, TheSuccessIconIsLoadedOnceAndKept) {
   EXPECT_EQ(ink::ResourceManager::m_PrefabIconSuccess, first);
 }
 
-// A one-channel 16-bit WAV of `frames` silent frames.
-std::string silentWav(uint32_t frames) {
-  const uint32_t rate = 8000, dataBytes = frames * 2;
-  std::string s;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-  s += "RIFF";
-  u32(36 + dataBytes);
-  s += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  s += "data";
-  u32(dataBytes);
-  s.append(dataBytes, '\0');
-  return s;
-}
 
 TEST_F(Loaders, AudioComesFromTheDeviceOrLogsWhatIsMissing) {
   ink::ScopedTestMode on(true);
   engine::AudioDevice device(engine::AudioBackend::Silent);
   world().setService<engine::AudioDevice>(&device);
-  addResource("Sounds/click.wav", silentWav(800));
+  addResource("Sounds/click.wav", test::silentWav(800));
   auto clip = ink::ResourceManager::LoadAudio("click", "Sounds/click");
   ASSERT_TRUE(clip);
   EXPECT_NEAR(clip->length(), 0.1, 1e-6);

@@ -35,6 +35,31 @@ std::string readFile(const std::filesystem::path& file) {
   return ss.str();
 }
 
+std::string silentWav(uint32_t frames, uint32_t rate) {
+  const uint32_t dataBytes = frames * 2;
+  std::string s;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  s += "RIFF";
+  u32(36 + dataBytes);
+  s += "WAVEfmt ";
+  u32(16);
+  u16(1);         // PCM
+  u16(1);         // one channel
+  u32(rate);
+  u32(rate * 2);  // bytes per second
+  u16(2);         // bytes per frame
+  u16(16);        // bits per sample
+  s += "data";
+  u32(dataBytes);
+  s.append(dataBytes, '\0');
+  return s;
+}
+
 WorldFixture::WorldFixture() {
   engine::console::setEchoToStderr(false);
   boot();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ class TempDir {
 // Writes a file (creating folders).
 void writeFile(const std::filesystem::path& file, const std::string& text);
 std::string readFile(const std::filesystem::path& file);
+// The bytes of a one-channel 16-bit PCM WAV of `frames` silent frames.
+std::string silentWav(uint32_t frames, uint32_t rate = 8000);
 
 class WorldFixture : public ::testing::Test {
  protected:

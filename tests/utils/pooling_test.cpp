@@ -280,33 +280,6 @@ TEST_F(PoolingTest, PreallocationOfAnInMemoryTemplateUsesItsRootName) {
 // The audio clip loader the sound player shares with the level loaders.
 class AudioLoadingTest : public test::WorldFixture {};
 
-std::string SilentWav(uint32_t frames) {
-  std::string s;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  auto u16 = [&](uint16_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-  };
-  const uint32_t rate = 8000;
-  const uint32_t dataBytes = frames * 2;
-  s += "RIFF";
-  u32(36 + dataBytes);
-  s += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  s += "data";
-  u32(dataBytes);
-  s.append(dataBytes, '\0');
-  return s;
-}
-
 TEST_F(AudioLoadingTest, ClipComesFromTheDeviceOrTheMissingOneIsLogged) {
   ScopedTestMode on(true);
   EXPECT_EQ(LoadAudioClip("click", "Sound/click"), nullptr);  // no audio device yet
@@ -315,7 +288,7 @@ TEST_F(AudioLoadingTest, ClipComesFromTheDeviceOrTheMissingOneIsLogged) {
 
   engine::AudioDevice device(engine::AudioBackend::Silent);
   world().setService<engine::AudioDevice>(&device);
-  addResource("Sound/click.wav", SilentWav(800));
+  addResource("Sound/click.wav", test::silentWav(800));
   auto clip = LoadAudioClip("click", "Sound/click");
   ASSERT_TRUE(clip);
   EXPECT_EQ(LoadAudioClip("click", "Sound/click"), clip);
