@@ -1,12 +1,14 @@
 // inktrail: the game's executable.
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "engine/app/command_line.h"
 #include "engine/app/engine.h"
 #include "engine/base/console.h"
 #include "analytics/analytics_services.h"
 #include "app/game_setup.h"
+#include "gameplay/level_tryout.h"
 #include "platform/acquisition_services.h"
 #include "platform/sandbox.h"
 
@@ -18,6 +20,19 @@ int main(int argc, char** argv) {
   engine::CommandLine cli;
   platform::PlatformSettings platformSettings;
   platform::RegisterPlatformOptions(cli, platformSettings);
+  ink::LevelTryoutOptions tryout;  // read by the LevelTry scene
+  cli.addOption({"level", "N", "level asset the LevelTry scene plays (Levels/LV_N)", [&tryout](const std::string& v) {
+                   try {
+                     size_t used = 0;
+                     const int n = std::stoi(v, &used);
+                     if (used == v.size() && n >= 1) {
+                       tryout.level = n;
+                       return std::string();
+                     }
+                   } catch (const std::exception&) {
+                   }
+                   return std::string("needs a level asset number (1 or more)");
+                 }});
   auto parsed = cli.parse(argc, argv);
   if (parsed.outcome == engine::CommandLine::Outcome::Help) {
     std::cout << parsed.message;
@@ -41,6 +56,7 @@ int main(int argc, char** argv) {
   }
   engine::Engine eng(options);
   ink::SetUpGame(eng, platformSettings);
+  eng.world().setService<ink::LevelTryoutOptions>(&tryout);
   // The vendor stand-ins' clients live as long as the engine runs; declared
   // after it, they go first.
   ink::AnalyticsServices analyticsServices(eng.world());

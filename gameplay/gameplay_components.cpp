@@ -10,6 +10,7 @@
 #include "gameplay/hint_point_controller.h"
 #include "gameplay/icon_success_controller.h"
 #include "gameplay/level_config_manager.h"
+#include "gameplay/level_tryout.h"
 #include "gameplay/physics_manager.h"
 #include "gameplay/segment_controller.h"
 #include "gameplay/stroke_length_label.h"
@@ -71,6 +72,7 @@ void RegisterGameplayComponents(engine::ComponentRegistry& r) {
       .field("m_SkeletonAnimBefore", &GameLevelController::m_SkeletonAnimBefore)
       .field("m_SkeletonAnimAfter", &GameLevelController::m_SkeletonAnimAfter)
       .field("m_IconSuccess", &GameLevelController::m_IconSuccess);
+  r.add<LevelTryout>("LevelTryout").field("m_PrefabNumber", &LevelTryout::m_PrefabNumber).field("m_Title", &LevelTryout::m_Title).field("m_Drawing", &LevelTryout::m_Drawing);
   RegisterGameDataManager(r);
 }
 
