@@ -306,8 +306,19 @@ Bounds ArtBounds(const Figure& f) {
     switch (p.kind) {
       case Part::Kind::Circle:
       case Part::Kind::Ring: b.add(p.at, p.radius); break;
-      case Part::Kind::Ellipse: b.add(p.at, std::max(p.size.x, p.size.y)); break;
-      case Part::Kind::Rect: b.add(p.at, std::hypot(p.size.x, p.size.y) / 2); break;
+      case Part::Kind::Ellipse:
+      case Part::Kind::Rect: {
+        // The box of the turned ellipse (radii) or rectangle (half sizes).
+        const float rad = p.rotation * std::numbers::pi_v<float> / 180.0f;
+        const float c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+        const Vec2 half = p.kind == Part::Kind::Ellipse ? p.size : p.size * 0.5f;
+        const Vec2 extent = p.kind == Part::Kind::Ellipse
+                                ? Vec2{std::hypot(half.x * c, half.y * s), std::hypot(half.x * s, half.y * c)}
+                                : Vec2{half.x * c + half.y * s, half.x * s + half.y * c};
+        b.add(p.at + extent);
+        b.add(p.at - extent);
+        break;
+      }
       case Part::Kind::Polygon:
       case Part::Kind::Line:
         for (Vec2 q : p.points) b.add(q, p.kind == Part::Kind::Line ? p.width / 2 : 0);
