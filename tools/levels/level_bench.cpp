@@ -42,6 +42,7 @@ LevelBench::LevelBench(const BenchOptions& options) : data_(makeTempFolder()) {
   o.screenSet = true;
   engine_ = std::make_unique<engine::Engine>(std::move(o));
   RegisterGameComponents(engine_->world().registry());
+  if (!options.render) GetWorld().hooks().render.clear();  // the engine's only render hook so far
   if (!options.scene.empty() && GetWorld().loadScene(options.scene)) {
     RunFrames(1);
   } else {

@@ -11,8 +11,9 @@
 //   t->IsWon();
 //
 // One bench (one Engine) at a time; main thread only. The screen may be
-// tiny: touches are placed in floating-point pixels, so the world positions
-// the stroke sees are the ones asked for, up to rounding.
+// tiny, or not drawn at all: touches are placed in floating-point pixels
+// and turned back into world positions by the camera, so the stroke sees
+// the positions asked for, up to rounding.
 
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,8 @@ struct BenchOptions {
   int screenHeight = 128;
   double frameDt = 1.0 / 60.0;  // seconds per frame of the virtual clock
   std::string scene;            // empty: a bare main camera
+  // False: frames are not drawn (checks only need the world to run).
+  bool render = true;
 
   // The defaults with this resources folder.
   static BenchOptions In(std::filesystem::path folder) {

@@ -26,7 +26,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr double kAfterTakesOver = 1.2;  // seconds after an accepted stroke: "after" loops by then
+constexpr double kAfterTakesOver = 0.7;  // seconds after an accepted stroke: "after" loops from 0.5 on
 constexpr float kBoundsSlack = 1e-4f;    // stored decimals read as floats
 
 // Numbers as the failure lines show them: at most two decimals, no trailing zeros.
@@ -122,7 +122,9 @@ LevelReport CheckLevel(const std::filesystem::path& resources, int level, const 
   auto& out = report.failures;
   auto fail = [&](const char* rule, std::string message) { out.push_back({level, rule, std::move(message)}); };
 
-  LevelBench bench(BenchOptions::In(resources));
+  BenchOptions bo = BenchOptions::In(resources);
+  bo.render = false;
+  LevelBench bench(bo);
   if (settings.lengthFactor) GameConfig::CF_PATH_LENGTH_MAX = *settings.lengthFactor;
   engine::World& world = bench.GetWorld();
   const std::string path = ResourceManager::GetLevelPath(level);

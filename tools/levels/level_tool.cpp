@@ -171,13 +171,6 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     out << UsageText();
     return 0;
   }
-  for (const std::string& a : rest) {
-    if (a == "--help" || a == "-h") {
-      out << UsageText();
-      return 0;
-    }
-  }
-
   if (command == "generate") {
 #ifdef INK_LEVELS_HAVE_GENERATOR
     return RunGenerate(rest, out, err);
@@ -185,6 +178,13 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "inktrail-levels: generate is not built in this tree (no tools/levels/generator)\n";
     return 1;
 #endif
+  }
+
+  for (const std::string& a : rest) {
+    if (a == "--help" || a == "-h") {
+      out << UsageText();
+      return 0;
+    }
   }
 
   Args a;
