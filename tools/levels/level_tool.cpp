@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -21,6 +22,9 @@
 
 #ifndef INK_DEFAULT_RESOURCES
 #define INK_DEFAULT_RESOURCES "resources"
+#endif
+#ifndef INK_DEFAULT_PREVIEW_DIR
+#define INK_DEFAULT_PREVIEW_DIR "level-preview"
 #endif
 
 namespace ink::levels {
@@ -96,9 +100,11 @@ std::string UsageText() {
          "                               (--verbose: also each level's stroke)\n"
          "  preview [--out DIR] [--levels LIST]\n"
          "                               draw LV_n_before.png / LV_n_after.png and contact_sheet.png\n"
-         "                               (default: every level asset there is, into build/level-preview)\n"
+         "                               (default: every level asset there is, into\n"
+         "                               " INK_DEFAULT_PREVIEW_DIR ")\n"
          "  solve N [--frame-dt SECONDS] print the winning stroke of level asset N as scripted input\n"
-         "                               for `inktrail --input FILE` (default one move per 1/60 s)\n"
+         "                               for `inktrail --input FILE`: straight through the hint\n"
+         "                               points from t = 1 s, one move per 1/60 s by default\n"
          "  generate ...                 write the level assets (when the generator is built in)\n"
          "\n"
          "Options of every command:\n"
@@ -201,7 +207,7 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!a.positional.empty()) return usageError("preview takes no argument '" + a.positional.front() + "'", err);
     PreviewOptions p;
     p.resources = a.resources;
-    p.out = a.out.empty() ? std::filesystem::path("build") / "level-preview" : a.out;
+    p.out = a.out.empty() ? std::filesystem::path(INK_DEFAULT_PREVIEW_DIR) : a.out;
     if (a.levels) {
       p.levels = *a.levels;
     } else {
