@@ -110,6 +110,14 @@ TEST(LevelGenerator, CountsCrossingsAndRanksHarderFiguresLater) {
   Figure open = pentagon;
   open.route = Route::Open;
   EXPECT_GT(Difficulty(open), Difficulty(pentagon));
+
+  // Long straight legs cut into pieces never cross themselves.
+  Figure tree;
+  tree.id = "tree";
+  tree.points = {{0, 3.2f}, {1.9f, 0.7f}, {2.3f, -2.8f}, {-2.3f, -2.8f}, {-1.9f, 0.7f}};
+  tree.fill = "#7CC36F";
+  EXPECT_EQ(Crossings(tree), 0);
+  EXPECT_TRUE(CheckFigure(tree).empty());
 }
 
 TEST(LevelGenerator, PlayOrderIsAPermutationAfterTheTutorialsEasyFirst) {

@@ -56,10 +56,17 @@ float polylineLength(const std::vector<Vec2>& pts) {
   return length;
 }
 
+// A proper crossing: each segment's ends strictly on both sides of the
+// other. Ends within a hair of the other's line count as on it, so pieces
+// of one straight leg never cross each other through rounding.
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-  const float d1 = (b - a).cross(c - a), d2 = (b - a).cross(d - a);
-  const float d3 = (d - c).cross(a - c), d4 = (d - c).cross(b - c);
-  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+  auto side = [](Vec2 p, Vec2 q, Vec2 r) {
+    const float area = (q - p).cross(r - p);
+    const float tolerance = 1e-4f * (q - p).magnitude();  // 1e-4 world units off the line
+    return area > tolerance ? 1 : (area < -tolerance ? -1 : 0);
+  };
+  const int d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+  return d1 * d2 < 0 && d3 * d4 < 0;
 }
 
 bool simplePolygon(const std::vector<Vec2>& poly) {
@@ -311,7 +318,7 @@ int RunGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
   fs::path dir = INK_LEVELGEN_RESOURCES;
   bool checkOnly = false, list = false, keepGoing = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--out" && i + 1 < args.size()) dir = args[++i];
+    if ((args[i] == "--out" || args[i] == "--resources") && i + 1 < args.size()) dir = args[++i];
     else if (args[i] == "--check") checkOnly = true;
     else if (args[i] == "--list") list = true;
     else if (args[i] == "--keep-going") keepGoing = true;

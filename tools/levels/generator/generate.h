@@ -4,6 +4,10 @@
 //
 //   inktrail-levels generate [--out DIR] [--check] [--list] [--keep-going]
 //
+// (--resources DIR is the same as --out DIR; the default is the project's
+// resources folder.) --check only checks the figures, --list prints the
+// play order, --keep-going writes even when a figure breaks a rule.
+//
 // writes DIR/Levels/LV_n.json, DIR/Anim/Levels/LV_n_before.json and
 // _after.json for the generated assets (from kFirstGeneratedAsset on) and
 // DIR/Prefabs/Manager/LevelConfigManager.json, the play order: assets 1..3
