@@ -42,7 +42,7 @@ LevelBench::LevelBench(const BenchOptions& options) : data_(makeTempFolder()) {
   o.screenSet = true;
   engine_ = std::make_unique<engine::Engine>(std::move(o));
   RegisterGameComponents(engine_->world().registry());
-  if (!options.render) GetWorld().hooks().render.clear();  // the engine's only render hook so far
+  if (!options.render) SetDrawing(false);
   if (!options.scene.empty() && GetWorld().loadScene(options.scene)) {
     RunFrames(1);
   } else {
@@ -59,6 +59,16 @@ LevelBench::~LevelBench() {
   GameConfig::ResetToDefaults();
   std::error_code ec;
   std::filesystem::remove_all(data_, ec);
+}
+
+void LevelBench::SetDrawing(bool on) {
+  auto& hooks = GetWorld().hooks().render;
+  if (on && hooks.empty()) {
+    hooks = std::move(paused_);
+  } else if (!on && !hooks.empty()) {
+    paused_ = std::move(hooks);
+    hooks.clear();
+  }
 }
 
 void LevelBench::RunFrames(int n) {

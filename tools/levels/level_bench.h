@@ -16,6 +16,7 @@
 // the positions asked for, up to rounding.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ class LevelBench {
 
   void RunFrames(int n);
   void RunFor(double seconds);
+  // Stops or resumes drawing the frames (the world runs either way).
+  void SetDrawing(bool on);
 
   // True when "Levels/LV_<n>" is a file of the resources folder.
   bool HasLevelFile(int n);
@@ -72,6 +75,7 @@ class LevelBench {
  private:
   std::filesystem::path data_;
   std::unique_ptr<engine::Engine> engine_;
+  std::vector<std::function<void()>> paused_;  // the render hooks while not drawing
 };
 
 }  // namespace ink::levels

@@ -184,13 +184,20 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     }
     if (engine::TextMesh* title = tryout->m_Title.get()) title->text = "LEVEL " + std::to_string(cell.play > 0 ? cell.play : n);
 
+    // Only the two frames that are kept are drawn.
     const std::string stem = "LV_" + std::to_string(n);
-    bench.RunFor(kBeforeAt);
+    bench.SetDrawing(false);
+    bench.RunFor(kBeforeAt - kPreviewDt);
+    bench.SetDrawing(true);
+    bench.RunFrames(1);
     engine::RgbaImage shot = render->readPixels();
     ok = engine::savePngImage(shot, options.out / (stem + "_before.png")) && ok;
     cell.before = Shrink(shot, kThumbWidth, kThumbHeight);
     level->EndLevel();
-    bench.RunFor(kAfterAt);
+    bench.SetDrawing(false);
+    bench.RunFor(kAfterAt - kPreviewDt);
+    bench.SetDrawing(true);
+    bench.RunFrames(1);
     shot = render->readPixels();
     ok = engine::savePngImage(shot, options.out / (stem + "_after.png")) && ok;
     cell.after = Shrink(shot, kThumbWidth, kThumbHeight);
