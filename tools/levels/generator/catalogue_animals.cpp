@@ -607,12 +607,12 @@ Figure crab() {
   return f;
 }
 
-// A snake slithering up the page: its body is the drawn line itself.
+// A snake with a loop in its body: the drawn line is the snake itself.
 Figure snake() {
-  const Vec2 tail{-2.3f, -3.1f}, head{2.1f, 2.5f};
-  std::vector<Vec2> pts;
-  for (int i = 0; i < 5; ++i) pts.push_back(tail + (head - tail) * (static_cast<float>(i) / 4));
-  const std::vector<float> bends{0.4f, -0.4f, 0.4f, -0.4f};
+  // One loop, round all the way: each joint's legs leave along the same tangent.
+  const Vec2 head{1.7f, -2.2f};
+  const std::vector<Vec2> pts{{-2.4f, -2.1f}, {0.4f, -1.1f}, {1.5f, 1.1f}, {0.0f, 2.4f}, {-1.3f, 0.9f}, head};
+  const std::vector<float> bends{-0.03f, -0.19f, -0.19f, -0.32f, -0.16f};
   Figure f = make("snake", Route::Open, pts, bends);
   f.ink = kLeaf;
   f.inkWidth = 0.42f;
@@ -624,9 +624,9 @@ Figure snake() {
   const float deg = std::atan2(dir.y, dir.x) * 180 / kPi;
   const Vec2 side{-dir.y, dir.x};
   const Vec2 c = head + dir * 0.15f;
-  f.add(line({c + dir * 0.35f, c + dir * 0.85f, c + dir * 1.0f + side * 0.12f}, 0.05f, kCoral)
+  f.add(line({c + dir * 0.35f, c + dir * 0.75f, c + dir * 0.88f + side * 0.12f}, 0.05f, kCoral)
             .later().moves(Motion::Wave).pivot(c + dir * 0.35f));
-  f.add(line({c + dir * 0.85f, c + dir * 1.0f - side * 0.12f}, 0.05f, kCoral)
+  f.add(line({c + dir * 0.75f, c + dir * 0.88f - side * 0.12f}, 0.05f, kCoral)
             .later().moves(Motion::Wave).pivot(c + dir * 0.35f));
   f.add(ellipse(c, {0.5f, 0.36f}, kLeaf, deg).above());
   dotEye(f, c + dir * 0.1f + side * 0.2f, 0.09f, 0.2f, true);
@@ -690,7 +690,8 @@ Figure pig() {
   Figure f = make("pig", Route::Closed, pts, {0.16f, 0.16f, 0.16f, 0.16f, 0.16f});
   f.fill = kPink;
   const std::string dark = "#E07BA8";
-  const auto ear = arcs({{-0.55f, 1.5f}, {-1.35f, 2.35f}, {-1.8f, 2.0f}, {-1.7f, 0.85f}}, {0.08f, 0.2f, 0.08f, 0}, true);
+  // Ears folded forward: a rounded flap with its tip tilted down.
+  const auto ear = arcs({{-0.6f, 1.45f}, {-1.7f, 2.3f}, {-1.75f, 0.9f}}, {-0.15f, -0.2f, 0}, true);
   f.add(polygon(ear, dark).shown().underneath());
   f.add(polygon(mirrored(ear), dark).shown().underneath());
   f.add(ellipse({0.0f, -0.85f}, {0.8f, 0.55f}, dark));
