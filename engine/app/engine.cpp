@@ -132,12 +132,12 @@ void Engine::frame() {
   }
   if (script_) script_->feed(*world_);
   world_->step();
-  takeDueScreenshots();
+  takeDueScreenshots(world_->time().realtimeSinceStartup);
   if (render_) render_->present();
 }
 
-void Engine::takeDueScreenshots() {
-  while (!pendingShots_.empty() && world_->time().realtimeSinceStartup + 1e-9 >= pendingShots_.front().seconds) {
+void Engine::takeDueScreenshots(double now) {
+  while (!pendingShots_.empty() && now + 1e-9 >= pendingShots_.front().seconds) {
     const Screenshot shot = pendingShots_.front();
     pendingShots_.erase(pendingShots_.begin());
     if (!render_) {
@@ -161,6 +161,10 @@ int Engine::run() {
     frame();
     ++frames;
   }
+  // A run that ends on its time limit may stop before a frame reached a
+  // shot's time exactly (a real clock's frames, or a coarse step): the last
+  // frame stands for the end of the run.
+  if (!quitRequested_ && options_.seconds) takeDueScreenshots(*options_.seconds);
   return 0;
 }
 

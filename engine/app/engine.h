@@ -63,7 +63,7 @@ class Engine {
   void setReachable(bool reachable);
 
  private:
-  void takeDueScreenshots();
+  void takeDueScreenshots(double now);
 
   EngineOptions options_;
   VirtualClock* virtualClock_ = nullptr;  // owned by the World when the clock is virtual

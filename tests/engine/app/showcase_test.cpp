@@ -90,6 +90,19 @@ TEST_F(Showcase, ScreenshotFlagWritesAPng) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "written, although past --seconds";
 }
 
+TEST_F(Showcase, ScreenshotAtTheEndOfARunIsTakenWhenNoFrameLandsOnIt) {
+  auto o = defaultOptions();
+  o.scene = "Showcase";
+  const auto file = dataDir() / "shots" / "end.png";
+  o.screenshots.push_back({file, 1.0});
+  o.seconds = 1.0;
+  o.fixedDt = 0.3;  // frames at 0, 0.3, 0.6 and 0.9 s: none at 1.0
+  boot(o);
+  ASSERT_TRUE(engine().loadFirstScene());
+  engine().run();
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 TEST_F(Showcase, AudioSourcePlaysOnTheSilentDevice) {
   // A 0.5 s clip made on the spot.
   const auto wav = dataDir() / "res" / "Audio" / "beep.wav";
