@@ -78,7 +78,7 @@ TEST(LevelGenerator, HoldsFiguresToTheLevelRules) {
       {"a bad colour", [](Figure& f) { f.ink = "black"; }, "the ink has the colour \"black\""},
       {"a polygon that crosses itself",
        [](Figure& f) { f.add(polygon({{0, 0}, {1, 1}, {1, 0}, {0, 1}}, "#FFFFFF")); },
-       "part 1 is a polygon that crosses itself"},
+       "part0 is a polygon that crosses itself"},
       {"a route far longer than its points",
        [](Figure& f) {
          // Points on a line joined by loops far deeper than any bend
@@ -110,6 +110,11 @@ TEST(LevelGenerator, CountsCrossingsAndRanksHarderFiguresLater) {
   Figure open = pentagon;
   open.route = Route::Open;
   EXPECT_GT(Difficulty(open), Difficulty(pentagon));
+
+  // A bow tie crosses where both legs pass through a sampled point.
+  Figure bow;
+  bow.points = {{-2, 2}, {2, -2}, {2, 2}, {-2, -2}};
+  EXPECT_EQ(Crossings(bow), 1);
 
   // Long straight legs cut into pieces never cross themselves.
   Figure tree;

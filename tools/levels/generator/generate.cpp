@@ -56,25 +56,37 @@ float polylineLength(const std::vector<Vec2>& pts) {
   return length;
 }
 
-// A proper crossing: each segment's ends strictly on both sides of the
-// other. Ends within a hair of the other's line count as on it, so pieces
-// of one straight leg never cross each other through rounding.
-bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-  auto side = [](Vec2 p, Vec2 q, Vec2 r) {
-    const float area = (q - p).cross(r - p);
-    const float tolerance = 1e-4f * (q - p).magnitude();  // 1e-4 world units off the line
-    return area > tolerance ? 1 : (area < -tolerance ? -1 : 0);
-  };
-  const int d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
-  return d1 * d2 < 0 && d3 * d4 < 0;
+// Which side of the line p→q the point r lies on: 1 left, -1 right, 0 on
+// it (within 1e-4 world units, so that pieces of one straight leg are on
+// each other's line whatever the rounding).
+int side(Vec2 p, Vec2 q, Vec2 r) {
+  const float area = (q - p).cross(r - p);
+  const float tolerance = 1e-4f * (q - p).magnitude();
+  return area > tolerance ? 1 : (area < -tolerance ? -1 : 0);
 }
 
+// Whether two segments share a point (touching counts; a collinear pair
+// counts when the two overlap).
+bool segmentsMeet(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  const int d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+  if (d1 == 0 && d2 == 0) {  // on one line: do they overlap along it?
+    const Vec2 axis = (b - a).sqrMagnitude() > 0 ? (b - a) : (d - c);
+    float lo1 = axis.dot(a), hi1 = axis.dot(b), lo2 = axis.dot(c), hi2 = axis.dot(d);
+    if (lo1 > hi1) std::swap(lo1, hi1);
+    if (lo2 > hi2) std::swap(lo2, hi2);
+    return lo1 <= hi2 && lo2 <= hi1;
+  }
+  return d1 * d2 <= 0 && d3 * d4 <= 0;
+}
+
+// Whether a closed outline is a simple polygon: no two edges that are not
+// neighbours meet.
 bool simplePolygon(const std::vector<Vec2>& poly) {
   const size_t n = poly.size();
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 2; j < n; ++j) {
       if (i == 0 && j == n - 1) continue;
-      if (segmentsCross(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) return false;
+      if (segmentsMeet(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) return false;
     }
   return true;
 }
@@ -174,7 +186,7 @@ std::vector<std::string> CheckFigure(const Figure& f) {
   }
   for (size_t i = 0; i < f.parts.size(); ++i) {
     const Part& p = f.parts[i];
-    const std::string what = "part " + std::to_string(i + 1);
+    const std::string what = "part" + std::to_string(i);  // as its slot is named
     colour(p.color, what);
     if (p.kind == Part::Kind::Polygon) {
       if (p.points.size() < 3) bad.push_back(what + " is a polygon of fewer than 3 points");
@@ -187,13 +199,24 @@ std::vector<std::string> CheckFigure(const Figure& f) {
 }
 
 int Crossings(const Figure& f) {
-  std::vector<Vec2> line = routePolyline(f, 0.1f);
-  const size_t m = line.size();
+  // Counted leg by leg: two legs that meet anywhere but at the hint point
+  // they share cross once, also when they meet exactly at a sampled point.
+  const auto legs = routeLegs(f, 0.1f);
+  const size_t n = legs.size();
   int count = 0;
-  for (size_t i = 0; i + 1 < m; ++i)
-    for (size_t j = i + 2; j + 1 < m; ++j) {
-      if (f.route == Route::Closed && i == 0 && j + 2 == m) continue;
-      if (segmentsCross(line[i], line[i + 1], line[j], line[j + 1])) ++count;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      const bool next = j == i + 1;
+      const bool wraps = f.route == Route::Closed && i == 0 && j == n - 1 && n > 2;
+      bool meet = false;
+      for (size_t s1 = 0; s1 + 1 < legs[i].size() && !meet; ++s1)
+        for (size_t s2 = 0; s2 + 1 < legs[j].size() && !meet; ++s2) {
+          // Neighbouring legs touch where they join: leave that piece out.
+          if (next && s1 + 2 == legs[i].size() && s2 == 0) continue;
+          if (wraps && s1 == 0 && s2 + 2 == legs[j].size()) continue;
+          meet = segmentsMeet(legs[i][s1], legs[i][s1 + 1], legs[j][s2], legs[j][s2 + 1]);
+        }
+      if (meet) ++count;
     }
   return count;
 }
