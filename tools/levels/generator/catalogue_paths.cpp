@@ -176,7 +176,7 @@ Figure riverBetweenHills() {
   f.id = "river_between_hills";
   f.kind = Kind::Path;
   f.route = Route::Open;
-  f.points = {{0.1f, 3.0f}, {-0.1f, 0.95f}, {0.15f, -1.1f}, {-0.1f, -3.1f}};
+  f.points = {{0.1f, 2.75f}, {-0.1f, 0.85f}, {0.15f, -1.15f}, {-0.1f, -3.1f}};
   f.bend(0, 0.35f).bend(1, -0.35f).bend(2, 0.35f);
   f.ink = kSky;
   f.inkWidth = 0.3f;
@@ -184,10 +184,10 @@ Figure riverBetweenHills() {
   f.add(rect({0, -0.6f}, {5.8f, 6.6f}, kGrass, 0.3f).shown());
   // Sky and mountains at the head of the valley.
   f.add(rect({0, 3.25f}, {5.8f, 1.3f}, kSkyPale, 0.3f).shown());
-  f.add(polygon({{-2.9f, 2.3f}, {-1.5f, 3.85f}, {-0.2f, 2.7f}, {-0.2f, 2.3f}}, "#B7A6DA").shown());
-  f.add(polygon({{0.4f, 2.3f}, {0.4f, 2.7f}, {1.6f, 3.75f}, {2.9f, 2.3f}}, "#A08DCB").shown());
-  f.add(polygon({{-1.5f, 3.85f}, {-1.85f, 3.47f}, {-1.5f, 3.55f}, {-1.2f, 3.4f}}, kWhite).shown());
-  f.add(polygon({{1.6f, 3.75f}, {1.3f, 3.42f}, {1.6f, 3.5f}, {1.9f, 3.42f}}, kWhite).shown());
+  f.add(polygon({{-0.4f, 2.45f}, {1.6f, 3.8f}, {2.9f, 2.45f}}, "#A08DCB").shown());
+  f.add(polygon({{-2.9f, 2.45f}, {-1.4f, 3.85f}, {0.6f, 2.45f}}, "#B7A6DA").shown());
+  f.add(polygon({{-1.4f, 3.85f}, {-1.75f, 3.52f}, {-1.4f, 3.6f}, {-1.02f, 3.5f}}, kWhite).shown());
+  f.add(polygon({{1.6f, 3.8f}, {1.25f, 3.56f}, {1.6f, 3.62f}, {1.9f, 3.5f}}, kWhite).shown());
   // Hills on the inside of each bend.
   f.add(ellipse({-1.75f, 1.9f}, {1.0f, 0.75f}, kLeaf).shown());
   f.add(ellipse({-1.95f, 2.1f}, {0.35f, 0.15f}, kLeafLight).shown());
@@ -202,9 +202,9 @@ Figure riverBetweenHills() {
   addPine(f, {-2.0f, -2.35f}, 0.7f, "#4E9A5B");
   addPine(f, {2.3f, -2.2f}, 0.7f, "#4E9A5B");
   // The spring among rocks, and the lake.
-  f.add(ellipse({-0.3f, 2.95f}, {0.2f, 0.14f}, kGrey).shown());
-  f.add(ellipse({0.5f, 3.0f}, {0.22f, 0.15f}, kGrey).shown());
-  f.add(circle({0.1f, 3.05f}, 0.22f, kSky).shown().moves(Motion::Pulse));
+  f.add(ellipse({-0.3f, 2.72f}, {0.2f, 0.14f}, kGrey).shown());
+  f.add(ellipse({0.5f, 2.75f}, {0.22f, 0.15f}, kGrey).shown());
+  f.add(circle({0.1f, 2.8f}, 0.22f, kSky).shown().moves(Motion::Pulse));
   f.add(ellipse({-0.1f, -3.35f}, {1.7f, 0.5f}, kSky).shown());
   f.add(ellipse({-0.7f, -3.3f}, {0.4f, 0.08f}, kSkyPale).shown().moves(Motion::Drift));
   // A fish jumps once the water flows.
@@ -224,8 +224,9 @@ Figure mountainTrail() {
   f.ink = kBrownDark;
   f.inkWidth = 0.13f;
   f.motion = Motion::None;
-  addCloud(f, {-2.05f, 2.6f}, 0.75f);
-  addCloud(f, {2.2f, 1.7f}, 0.65f, kCloud, 0.5f);
+  f.add(rect({0, 0}, {5.8f, 7.8f}, kSkyPale, 0.3f).shown());
+  addCloud(f, {-2.05f, 2.6f}, 0.75f, kWhite);
+  addCloud(f, {2.2f, 1.7f}, 0.65f, kWhite, 0.5f);
   f.add(polygon({{-2.9f, -3.8f}, {2.9f, -3.8f}, {0.1f, 3.5f}}, "#C6B9E6").shown());
   f.add(polygon({{0.1f, 3.5f}, {2.9f, -3.8f}, {0.9f, -3.8f}}, "#B3A3DA").shown());
   f.add(polygon({{0.1f, 3.5f}, {0.52f, 2.4f}, {0.3f, 2.55f}, {0.1f, 2.35f}, {-0.12f, 2.6f}, {-0.35f, 2.4f}}, kWhite).shown());
@@ -248,7 +249,7 @@ Figure mazeCorridor() {
   f.kind = Kind::Path;
   f.route = Route::Open;
   // Cells 1.9 wide in a 3 × 4 grid; the route runs through the cell centres.
-  f.points = {{-1.9f, -2.85f}, {1.9f, -2.85f}, {1.9f, -0.95f}, {0.0f, -0.95f},
+  f.points = {{-1.5f, -2.85f}, {1.9f, -2.85f}, {1.9f, -0.95f}, {0.0f, -0.95f},
               {0.0f, 0.95f},   {-1.9f, 0.95f}, {-1.9f, 2.85f}, {1.9f, 2.85f}};
   f.ink = kCoral;
   f.inkWidth = 0.14f;
@@ -269,11 +270,11 @@ Figure mazeCorridor() {
   wall({0.95f, 0.0f}, {2.75f, 0.0f});
   wall({-0.95f, 1.9f}, {2.75f, 1.9f});
   // The mouse at the start.
-  f.add(line({{-2.25f, -2.9f}, {-2.5f, -2.75f}, {-2.55f, -3.05f}}, 0.05f, kPink).above().shown().moves(Motion::Wave).pivot({-2.25f, -2.9f}));
-  f.add(ellipse({-1.95f, -2.9f}, {0.34f, 0.22f}, kGrey).above().shown().moves(Motion::Bob));
-  f.add(circle({-1.62f, -2.78f}, 0.17f, kGrey).above().shown().moves(Motion::Bob));
-  f.add(circle({-1.7f, -2.56f}, 0.11f, kPink).above().shown().moves(Motion::Bob));
-  f.add(circle({-1.55f, -2.74f}, 0.035f, kInk).above().shown().moves(Motion::Bob));
+  f.add(line({{-2.45f, -2.9f}, {-2.6f, -2.7f}, {-2.52f, -2.5f}}, 0.05f, kPink).above().shown().moves(Motion::Wave).pivot({-2.45f, -2.9f}));
+  f.add(ellipse({-2.2f, -2.9f}, {0.3f, 0.2f}, kGrey).above().shown().moves(Motion::Bob));
+  f.add(circle({-1.92f, -2.8f}, 0.15f, kGrey).above().shown().moves(Motion::Bob));
+  f.add(circle({-1.99f, -2.6f}, 0.1f, kPink).above().shown().moves(Motion::Bob));
+  f.add(circle({-1.86f, -2.77f}, 0.035f, kInk).above().shown().moves(Motion::Bob));
   // The cheese at the end.
   f.add(polygon({{1.5f, 2.6f}, {2.35f, 2.6f}, {2.35f, 3.15f}}, kSun).above().shown().moves(Motion::Pulse));
   f.add(circle({2.15f, 2.78f}, 0.08f, kOrange).above().shown().moves(Motion::Pulse));
@@ -289,7 +290,7 @@ Figure rollercoasterTrack() {
   f.kind = Kind::Path;
   f.route = Route::Open;
   // The loop: its right, top and left on one circle round (1.1, -0.5).
-  f.points = {{-2.35f, -1.45f}, {-2.25f, 1.45f}, {-0.5f, 1.6f}, {0.2f, -2.6f},
+  f.points = {{-2.05f, -1.45f}, {-2.1f, 1.45f}, {-0.4f, 1.6f}, {0.2f, -2.6f},
               {2.35f, -0.5f},   {1.1f, 0.75f},   {-0.15f, -0.5f}, {2.4f, -3.1f}};
   f.bend(1, 0.45f).bend(2, -0.15f).bend(3, -0.3f).bend(4, -0.21f).bend(5, -0.21f).bend(6, -0.27f);
   f.ink = kTomato;
@@ -324,10 +325,10 @@ Figure rollercoasterTrack() {
   f.add(line({{2.7f, -3.25f}, {2.7f, -2.2f}}, 0.05f, kInk).shown());
   f.add(rect({2.52f, -2.35f}, {0.36f, 0.26f}, kSun, 0.02f).shown().moves(Motion::Wave).pivot({2.7f, -2.3f}));
   // The cart waiting at the first station.
-  f.add(rect({-2.3f, -1.12f}, {0.6f, 0.34f}, kBlue, 0.08f).above().shown().moves(Motion::Bob));
-  f.add(circle({-2.3f, -0.82f}, 0.14f, kSkin).above().shown().moves(Motion::Bob));
-  f.add(circle({-2.48f, -1.33f}, 0.08f, kInk).above().shown());
-  f.add(circle({-2.12f, -1.33f}, 0.08f, kInk).above().shown());
+  f.add(rect({-2.52f, -1.37f}, {0.56f, 0.34f}, kBlue, 0.08f).above().shown().moves(Motion::Bob));
+  f.add(circle({-2.52f, -1.07f}, 0.14f, kSkin).above().shown().moves(Motion::Bob));
+  f.add(circle({-2.68f, -1.54f}, 0.07f, kInk).above().shown());
+  f.add(circle({-2.36f, -1.54f}, 0.07f, kInk).above().shown());
   return f;
 }
 
@@ -339,7 +340,7 @@ Figure skiSlope() {
   f.id = "ski_slope";
   f.kind = Kind::Path;
   f.route = Route::Open;
-  const Vec2 top{-2.1f, 3.0f}, bottom{1.7f, -3.3f};
+  const Vec2 top{-1.95f, 3.0f}, bottom{1.7f, -3.3f};
   for (int i = 0; i <= 4; ++i) f.points.push_back(top + (bottom - top) * (0.25f * static_cast<float>(i)));
   f.bend(0, 0.4f).bend(1, -0.4f).bend(2, 0.4f).bend(3, -0.4f);
   f.ink = kBlue;
@@ -376,10 +377,10 @@ Figure skiSlope() {
   f.add(rect({2.2f, -3.55f}, {0.28f, 0.5f}, kBrownDark, 0.04f).shown());
   f.add(rect({2.6f, -3.35f}, {0.24f, 0.22f}, kSun, 0.03f).shown());
   // The skier at the start.
-  f.add(line({{-2.45f, 2.82f}, {-1.85f, 2.7f}}, 0.05f, kInk).above().shown().moves(Motion::Bob));
-  f.add(ellipse({-2.15f, 3.0f}, {0.14f, 0.2f}, kTomato).above().shown().moves(Motion::Bob));
-  f.add(circle({-2.12f, 3.27f}, 0.11f, kSkin).above().shown().moves(Motion::Bob));
-  f.add(ellipse({-2.12f, 3.34f}, {0.12f, 0.06f}, kBlue).above().shown().moves(Motion::Bob));
+  f.add(line({{-2.72f, 2.82f}, {-2.22f, 2.72f}}, 0.05f, kInk).above().shown().moves(Motion::Bob));
+  f.add(ellipse({-2.45f, 3.0f}, {0.14f, 0.2f}, kTomato).above().shown().moves(Motion::Bob));
+  f.add(circle({-2.42f, 3.27f}, 0.11f, kSkin).above().shown().moves(Motion::Bob));
+  f.add(ellipse({-2.42f, 3.34f}, {0.12f, 0.06f}, kBlue).above().shown().moves(Motion::Bob));
   return f;
 }
 
@@ -532,10 +533,10 @@ Figure trainTrack() {
     f.add(line({m.p - n * 0.2f, m.p + n * 0.2f}, 0.08f, kBrown));
   }
   // The tunnel in the hill at the start.
-  f.add(circle({-2.3f, -2.75f}, 0.6f, kLeafDark).shown());
-  f.add(rect({-2.3f, -3.3f}, {1.2f, 1.1f}, kLeafDark, 0.05f).shown());
-  f.add(ellipse({-2.3f, -2.85f}, {0.34f, 0.42f}, "#3A3A3A").shown());
-  f.add(rect({-2.3f, -3.1f}, {0.68f, 0.5f}, "#3A3A3A", 0.0f).shown());
+  f.add(circle({-2.3f, -2.3f}, 0.6f, kLeafDark).shown());
+  f.add(rect({-2.3f, -3.1f}, {1.2f, 1.6f}, kLeafDark, 0.05f).shown());
+  f.add(ellipse({-2.3f, -2.4f}, {0.36f, 0.42f}, "#3A3A3A").shown());
+  f.add(rect({-2.3f, -2.75f}, {0.72f, 0.7f}, "#3A3A3A", 0.0f).shown());
   // The station at the end.
   f.add(rect({-1.95f, 2.95f}, {1.3f, 0.8f}, kSun, 0.04f).shown());
   f.add(polygon({{-2.75f, 3.25f}, {-1.15f, 3.25f}, {-1.95f, 3.85f}}, kTomato).shown());
@@ -544,7 +545,7 @@ Figure trainTrack() {
   f.add(rect({-2.3f, 2.95f}, {0.3f, 0.3f}, kSkyPale, 0.03f).shown());
   f.add(rect({-1.75f, 2.48f}, {1.9f, 0.14f}, kGrey, 0.03f).shown());
   // The engine coming out of the tunnel.
-  Vec2 e{-1.45f, -2.3f};
+  Vec2 e{-2.05f, -2.3f};
   f.add(rect(at(e, -0.05f, 0.0f), {0.7f, 0.36f}, kTomato, 0.08f).above().shown().moves(Motion::Bob));
   f.add(rect(at(e, -0.25f, 0.3f), {0.3f, 0.3f}, kBlue, 0.04f).above().shown().moves(Motion::Bob));
   f.add(rect(at(e, 0.2f, 0.3f), {0.12f, 0.26f}, kInk, 0.02f).above().shown().moves(Motion::Bob));
@@ -561,7 +562,7 @@ Figure raceTrackLoop() {
   f.id = "race_track_loop";
   f.kind = Kind::Path;
   f.route = Route::Closed;
-  f.points = {{-0.6f, -2.9f}, {1.8f, -2.5f}, {2.2f, 0.3f}, {1.1f, 2.8f},
+  f.points = {{-0.95f, -2.9f}, {1.8f, -2.5f}, {2.2f, 0.3f}, {1.1f, 2.8f},
               {-1.1f, 2.6f},  {-0.4f, 0.7f}, {-2.2f, -0.7f}};
   f.bend(0, -0.08f).bend(1, -0.2f).bend(2, -0.12f).bend(3, -0.2f).bend(4, 0.1f).bend(5, -0.1f).bend(6, -0.25f);
   f.ink = "#5B5F66";
@@ -581,13 +582,13 @@ Figure raceTrackLoop() {
   // Chequered start line across the straight.
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 2; ++j)
-      f.add(rect({-0.73f + 0.13f * static_cast<float>(j), -3.1f + 0.13f * static_cast<float>(i)}, {0.13f, 0.13f},
+      f.add(rect({-0.62f + 0.13f * static_cast<float>(j), -3.1f + 0.13f * static_cast<float>(i)}, {0.13f, 0.13f},
                  (i + j) % 2 ? kInk : kWhite, 0.0f).above().shown());
   // The race car on the grid.
-  f.add(rect({-0.15f, -2.88f}, {0.62f, 0.24f}, kCoral, 0.1f).above().shown().moves(Motion::Bob));
-  f.add(circle({-0.1f, -2.8f}, 0.08f, kSun).above().shown().moves(Motion::Bob));
-  f.add(circle({-0.35f, -3.0f}, 0.07f, kInk).above().shown());
-  f.add(circle({0.05f, -3.0f}, 0.07f, kInk).above().shown());
+  f.add(rect({0.05f, -2.86f}, {0.62f, 0.24f}, kCoral, 0.1f).above().shown().moves(Motion::Bob));
+  f.add(circle({0.1f, -2.78f}, 0.08f, kSun).above().shown().moves(Motion::Bob));
+  f.add(circle({-0.15f, -2.98f}, 0.07f, kInk).above().shown());
+  f.add(circle({0.25f, -2.98f}, 0.07f, kInk).above().shown());
   return f;
 }
 
@@ -784,7 +785,7 @@ Figure skatingFigureEight() {
   f.route = Route::Closed;
   // The loops leave the top and bottom points level and meet the crossing
   // strokes almost without a corner.
-  f.points = {{0.0f, 3.1f}, {1.11f, 1.11f}, {-1.11f, -1.11f}, {0.0f, -3.1f}, {1.11f, -1.11f}, {-1.11f, 1.11f}};
+  f.points = {{0.0f, 3.1f}, {1.11f, 1.11f}, {-1.11f, -1.11f}, {0.0f, -3.1f}, {1.15f, -1.11f}, {-1.07f, 1.11f}};
   f.bend(0, 0.45f).bend(2, -0.45f).bend(3, -0.45f).bend(5, 0.45f);
   f.ink = kBlue;
   f.inkWidth = 0.1f;
@@ -796,7 +797,7 @@ Figure skatingFigureEight() {
   for (Vec2 s : {Vec2{-2.5f, 3.5f}, Vec2{2.5f, 3.4f}, Vec2{-2.6f, -3.4f}, Vec2{2.55f, -3.5f}, Vec2{0.0f, 0.0f}})
     f.add(polygon(starPoints(s, 0.15f, 0.35f), kWhite).later().moves(Motion::Twinkle, s.x * 0.1f + 0.5f));
   // The penguin at the top of the eight.
-  Vec2 p{-0.5f, 3.15f};
+  Vec2 p{-0.72f, 3.15f};
   f.add(ellipse(p, {0.26f, 0.36f}, kInk).above().shown().moves(Motion::Sway).pivot(at(p, 0, -0.35f)));
   f.add(ellipse(at(p, 0.05f, -0.05f), {0.17f, 0.26f}, kWhite).above().shown().moves(Motion::Sway).pivot(at(p, 0, -0.35f)));
   f.add(circle(at(p, 0.08f, 0.2f), 0.04f, kInk).above().shown().moves(Motion::Sway).pivot(at(p, 0, -0.35f)));
