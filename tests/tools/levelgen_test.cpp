@@ -116,6 +116,13 @@ TEST(LevelGenerator, CountsCrossingsAndRanksHarderFiguresLater) {
   bow.points = {{-2, 2}, {2, -2}, {2, 2}, {-2, -2}};
   EXPECT_EQ(Crossings(bow), 1);
 
+  // A star outline whose edges nearly line up with each other is simple.
+  Figure medal = triangle();
+  std::vector<Vec2> star5;
+  for (int i = 0; i < 10; ++i) star5.push_back(regularPolygon(10, i % 2 == 0 ? 1.5f : 1.5f * 0.382f)[static_cast<size_t>(i)]);
+  medal.add(polygon(star5, "#FFCF5C"));
+  EXPECT_TRUE(CheckFigure(medal).empty());
+
   // Long straight legs cut into pieces never cross themselves.
   Figure tree;
   tree.id = "tree";

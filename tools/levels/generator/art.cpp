@@ -357,10 +357,14 @@ OrderedJson BeforeSkeleton(const Figure& f, Clue clue, const std::string& name) 
   }
   addParts([](const Part& p) { return !p.under && !p.front; });
 
+  // Parts in front of the ink still go below the guide: nothing hides the way.
+  addParts([](const Part& p) { return !p.under && p.front; });
+
+  const std::string guideColor = f.guide.empty() ? std::string(kGuideColor) : f.guide;
   if (clue == Clue::Faint) {
     OrderedJson trace{{"type", "polyline"}, {"points", OrderedJson::array()}, {"width", 0.05}};
     for (Vec2 q : routePolyline(f, 0.1f)) trace["points"].push_back(pt(q));
-    s.slot("trace", "guide", kGuideColor, trace);
+    s.slot("trace", "guide", guideColor, trace);
     animSlots["trace"]["alpha"] = OrderedJson::array({
         OrderedJson{{"time", 0}, {"alpha", 0.3}, {"curve", "in-out-sine"}},
         OrderedJson{{"time", r3(kBeforeDuration / 4)}, {"alpha", 0.55}, {"curve", "in-out-sine"}},
@@ -377,7 +381,7 @@ OrderedJson BeforeSkeleton(const Figure& f, Clue clue, const std::string& name) 
     for (size_t k = 0; k < dots.size(); ++k) {
       const std::string id = "dot" + std::to_string(k);
       const float r = k == 0 ? 0.14f : radius;
-      s.slot(id, "guide", kGuideColor,
+      s.slot(id, "guide", guideColor,
              OrderedJson{{"type", "circle"}, {"x", r3(dots[k].x)}, {"y", r3(dots[k].y)}, {"radius", r3(r)}});
       const float t = dots.size() > 1 ? sweep * static_cast<float>(k) / static_cast<float>(dots.size() - 1) : 0;
       OrderedJson keys = OrderedJson::array();
@@ -391,7 +395,6 @@ OrderedJson BeforeSkeleton(const Figure& f, Clue clue, const std::string& name) 
       animSlots[id]["alpha"] = keys;
     }
   }
-  addParts([](const Part& p) { return !p.under && p.front; });
 
   OrderedJson doc;
   doc["name"] = name;

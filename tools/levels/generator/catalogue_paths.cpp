@@ -696,6 +696,7 @@ Figure ribbonLoops() {
 Figure lightningPath() {
   Figure f;
   f.id = "lightning_path";
+  f.guide = "#C9D3F0";  // light dots over the night sky
   f.kind = Kind::Path;
   f.route = Route::Open;
   f.points = {{-1.35f, 2.55f}, {0.6f, 1.5f}, {-0.9f, 0.2f}, {1.1f, -0.6f}, {-0.3f, -1.7f}, {1.4f, -2.55f}};
@@ -720,6 +721,7 @@ Figure lightningPath() {
 Figure bigDipper() {
   Figure f;
   f.id = "big_dipper";
+  f.guide = "#C9D3F0";  // light dots over the night sky
   f.kind = Kind::Path;
   f.route = Route::Open;
   f.points = {{-2.2f, -1.2f}, {-2.1f, 0.6f}, {-1.1f, 2.0f}, {0.6f, 2.35f},

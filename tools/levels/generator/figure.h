@@ -96,6 +96,8 @@ struct Figure {
   std::vector<Part> parts;        // in drawing order, back to front
   Motion motion = Motion::Bob;    // the whole finished picture
   bool sparkles = true;           // little stars around the finished picture
+  std::string guide;              // colour of the before picture's guide; empty: the usual slate
+                                  // (a light one reads better over a dark backdrop)
 
   Figure& bend(size_t leg, float amount) {
     if (bends.size() <= leg) bends.resize(leg + 1, 0.0f);

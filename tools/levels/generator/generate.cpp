@@ -65,18 +65,21 @@ int side(Vec2 p, Vec2 q, Vec2 r) {
   return area > tolerance ? 1 : (area < -tolerance ? -1 : 0);
 }
 
-// Whether two segments share a point (touching counts; a collinear pair
-// counts when the two overlap).
+// Whether r, known to be on the line p→q, lies between p and q.
+bool withinSegment(Vec2 p, Vec2 q, Vec2 r) {
+  const Vec2 d = q - p;
+  const float t = d.dot(r - p);
+  const float slack = 1e-4f * d.magnitude();
+  return t >= -slack && t <= d.sqrMagnitude() + slack;
+}
+
+// Whether two segments share a point: a proper crossing, or an end of one
+// on the other (which covers collinear overlaps).
 bool segmentsMeet(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
   const int d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
-  if (d1 == 0 && d2 == 0) {  // on one line: do they overlap along it?
-    const Vec2 axis = (b - a).sqrMagnitude() > 0 ? (b - a) : (d - c);
-    float lo1 = axis.dot(a), hi1 = axis.dot(b), lo2 = axis.dot(c), hi2 = axis.dot(d);
-    if (lo1 > hi1) std::swap(lo1, hi1);
-    if (lo2 > hi2) std::swap(lo2, hi2);
-    return lo1 <= hi2 && lo2 <= hi1;
-  }
-  return d1 * d2 <= 0 && d3 * d4 <= 0;
+  if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+  return (d1 == 0 && withinSegment(a, b, c)) || (d2 == 0 && withinSegment(a, b, d)) ||
+         (d3 == 0 && withinSegment(c, d, a)) || (d4 == 0 && withinSegment(c, d, b));
 }
 
 // Whether a closed outline is a simple polygon: no two edges that are not
