@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -218,10 +220,20 @@ class PackagedCatalogue : public test::EngineFixture {
   void TearDown() override { ink::ResourceManager::ClearCache(); }
 };
 
-TEST_F(PackagedCatalogue, TheStoredTableIsTheIdentityOfTheDesignedLevels) {
+// The stored play order: every designed level once, the three tutorials
+// first, each row numbered by its place.
+TEST_F(PackagedCatalogue, TheStoredTablePlaysEveryDesignedLevelOnceTutorialsFirst) {
   LevelConfigManager* m = LevelConfigManager::getInstance();
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->m_ListLevelConfigs, identity(1, ink::Constants::MAX_LEVEL));
+  ASSERT_EQ(m->m_ListLevelConfigs.size(), static_cast<size_t>(ink::Constants::MAX_LEVEL));
+  std::vector<int> assets;
+  for (size_t k = 0; k < m->m_ListLevelConfigs.size(); ++k) {
+    EXPECT_EQ(m->m_ListLevelConfigs[k].m_Level, static_cast<int>(k) + 1);
+    assets.push_back(m->m_ListLevelConfigs[k].m_PrefabNumber);
+  }
+  EXPECT_EQ(std::vector<int>(assets.begin(), assets.begin() + 3), (std::vector<int>{1, 2, 3}));
+  std::sort(assets.begin(), assets.end());
+  for (size_t k = 0; k < assets.size(); ++k) EXPECT_EQ(assets[k], static_cast<int>(k) + 1);
   EXPECT_TRUE(m->CheckConfigs());
   EXPECT_FALSE(m->CheckConfigChange());
 }

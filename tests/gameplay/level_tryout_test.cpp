@@ -128,9 +128,9 @@ TEST_F(LevelTryoutTest, RejectsShortAndOverlongStrokesAndWinsOnARightOne) {
 }
 
 TEST_F(LevelTryoutTest, AMissingAssetIsAnErrorAndNothingToDrawOn) {
-  LevelTryout* t = tryoutOf(99);
+  LevelTryout* t = tryoutOf(999);  // past the designed levels
   EXPECT_EQ(t->Level(), nullptr);
-  EXPECT_TRUE(console().contains(engine::LogLevel::Error, "LevelTryout: no level asset Levels/LV_99"));
+  EXPECT_TRUE(console().contains(engine::LogLevel::Error, "LevelTryout: no level asset Levels/LV_999"));
   drawThrough({{0, 0}, {1, 1}});
   EXPECT_FALSE(t->LastVerdict());
 }
