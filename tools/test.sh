@@ -18,8 +18,12 @@ build() {  # build DIR TARGET CMAKE-ARGS...
 }
 
 # Sanitizer builds compile at -O1 with line tables only: about half the
-# compile time of -O2 -g, and the reports keep their file:line stacks.
-SANITIZER_FLAGS=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+# compile time of -O2 -g, and the reports keep their file:line stacks. They
+# are unity builds (several sources per compiler run), which takes about 40 %
+# less compiler time again; names in anonymous namespaces must therefore be
+# unique across a target's files.
+SANITIZER_FLAGS=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+                 -DCMAKE_UNITY_BUILD=ON)
 
 if [ "${INK_PLAIN:-0}" = "1" ]; then
   echo "== plain build"

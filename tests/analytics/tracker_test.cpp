@@ -38,7 +38,7 @@ std::string_view EnumName(USER_PROPERTIES_TYPE v) {
 }
 std::string_view EnumName(ML_EVENT_TYPE) { return "feature_selected_lost_coin_01"; }
 
-struct Feature_AD_STATUS {
+struct AdStatusRecord {
   EVENT_NAME eventName = EVENT_NAME::ad_status;
   ACTION_NAME action_name = ACTION_NAME::NONE;
   std::optional<std::string> status_Ad_position;
@@ -47,12 +47,12 @@ struct Feature_AD_STATUS {
   std::optional<std::string> level_playing;
 
   static constexpr auto Fields() {
-    return std::make_tuple(Field("eventName", &Feature_AD_STATUS::eventName),
-                           Field("action_name", &Feature_AD_STATUS::action_name),
-                           Field("status_Ad_position", &Feature_AD_STATUS::status_Ad_position),
-                           Field("status_result", &Feature_AD_STATUS::status_result),
-                           Field("status_internet", &Feature_AD_STATUS::status_internet),
-                           Field("level_playing", &Feature_AD_STATUS::level_playing));
+    return std::make_tuple(Field("eventName", &AdStatusRecord::eventName),
+                           Field("action_name", &AdStatusRecord::action_name),
+                           Field("status_Ad_position", &AdStatusRecord::status_Ad_position),
+                           Field("status_result", &AdStatusRecord::status_result),
+                           Field("status_internet", &AdStatusRecord::status_internet),
+                           Field("level_playing", &AdStatusRecord::level_playing));
   }
 };
 
@@ -75,7 +75,7 @@ struct USER_PROPERTIES {
 
 }  // namespace records
 
-using records::Feature_AD_STATUS;
+using records::AdStatusRecord;
 
 class TrackerTest : public test::BridgeFixture {
  protected:
@@ -100,7 +100,7 @@ TEST_F(TrackerTest, ARecordBecomesAnEventOfItsSetFieldsInOrder) {
   TrackerController& tracker = placeTracker();
   ASSERT_TRUE(tracker.firebaseIsReady);
 
-  Feature_AD_STATUS status;
+  AdStatusRecord status;
   status.status_Ad_position = "hint_by_ads";
   status.status_result = records::STATUS_RESULT::_succeed;
   status.status_internet = records::STATUS_INTERNET::_no;
@@ -153,7 +153,7 @@ TEST_F(TrackerTest, UntilTheDependenciesAreAvailableOnlyMlEventsAreSent) {
   EXPECT_TRUE(console().contains(engine::LogLevel::Error,
                                  "Could not resolve all Firebase dependencies: UnavailableDisabled"));
 
-  Feature_AD_STATUS status;
+  AdStatusRecord status;
   status.status_result = records::STATUS_RESULT::_fail;
   Tracker::LogEvent(status);
   Tracker::SetUserProperties(records::USER_PROPERTIES{records::USER_PROPERTIES_TYPE::hard_currency_current, "5"});
@@ -167,7 +167,7 @@ TEST_F(TrackerTest, UntilTheDependenciesAreAvailableOnlyMlEventsAreSent) {
 TEST_F(TrackerTest, WithoutAControllerTrackerDoesNothing) {
   EXPECT_EQ(TrackerController::Instance(), nullptr);
   Tracker::LogEventML("feature_selected_lost_coin_01");
-  Tracker::LogEvent(Feature_AD_STATUS{});
+  Tracker::LogEvent(AdStatusRecord{});
   EXPECT_TRUE(analyticsEvents().empty());
   EXPECT_EQ(world().find("TrackerController"), nullptr) << "never made on demand";
 }

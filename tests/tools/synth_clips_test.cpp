@@ -69,7 +69,7 @@ const WavClip& rendered(const Cue& cue) {
   return it->second;
 }
 
-double peakOf(const std::vector<double>& x) {
+double clipPeak(const std::vector<double>& x) {
   double peak = 0.0;
   for (double s : x) peak = std::max(peak, std::abs(s));
   return peak;
@@ -128,7 +128,7 @@ TEST_P(SynthEffect, FadesInAndOutWithoutAClick) {
   EXPECT_LE(std::abs(s.front()), 1);
   EXPECT_LE(std::abs(s.back()), 1);
   const std::vector<double> x = test::audio::toDouble(s);
-  const double peak = peakOf(x);
+  const double peak = clipPeak(x);
   // The first 0.2 ms rise from nothing and the last 5 ms are near silence.
   for (size_t i = 0; i < 9; ++i) EXPECT_LT(std::abs(x[i]), 0.5 * peak) << i;
   const size_t tail = 220;

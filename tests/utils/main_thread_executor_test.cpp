@@ -21,13 +21,13 @@ using engine::Trackable;
 
 namespace {
 
-struct Owner : engine::Component {};
+struct ExecutorOwner : engine::Component {};
 
 class MainThreadExecutorTest : public test::WorldFixture {
  protected:
   void SetUp() override {
     RegisterUtilsComponents(world().registry());
-    owner_ = &world().createObject("Owner").addComponent<Owner>();
+    owner_ = &world().createObject("ExecutorOwner").addComponent<ExecutorOwner>();
   }
   // The queue outlives this World: run whatever a failed test left in it
   // while what it refers to still exists.
@@ -39,7 +39,7 @@ class MainThreadExecutorTest : public test::WorldFixture {
   Handle<Trackable> owner() { return Handle<Trackable>(owner_); }
   std::vector<MainThreadExecutor*> dispatchers() { return world().findObjectsOfType<MainThreadExecutor>(true); }
 
-  Owner* owner_ = nullptr;
+  ExecutorOwner* owner_ = nullptr;
 };
 
 TEST_F(MainThreadExecutorTest, ActionQueuedBeforeInitializeRunsInTheFirstFrameAfterIt) {
@@ -84,7 +84,7 @@ TEST_F(MainThreadExecutorTest, ActionsWithoutALiveTargetNeverRun) {
   ScopedTestMode on(true);
   MainThreadExecutor::Initialize();
   SceneObject& doomed = world().createObject("Doomed");
-  Handle<Trackable> doomedOwner(&doomed.addComponent<Owner>());
+  Handle<Trackable> doomedOwner(&doomed.addComponent<ExecutorOwner>());
   std::vector<std::string> ran;
   MainThreadExecutor::ExecuteInUpdate([&] { ran.push_back("unbound"); });
   MainThreadExecutor::ExecuteInUpdate(Handle<Trackable>(), [&] { ran.push_back("none"); });
@@ -144,7 +144,7 @@ TEST_F(MainThreadExecutorTest, InvokeInUpdateCallsEveryListenerInOrder) {
   MainThreadExecutor::InvokeInUpdate(event);
   event.clear();  // the queued copy is what runs
   SceneObject& doomed = world().createObject("Doomed");
-  Handle<Trackable> doomedOwner(&doomed.addComponent<Owner>());
+  Handle<Trackable> doomedOwner(&doomed.addComponent<ExecutorOwner>());
   MainThreadExecutor::InvokeInUpdate(doomedOwner, {[&] { ran.push_back("doomed"); }});
   MainThreadExecutor::InvokeInUpdate(owner(), {[&] { ran.push_back("bound"); }});
   world().destroyImmediate(doomed);

@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-struct Box : Trackable {
+struct SeqBox : Trackable {
   float x = 0;
 };
 
@@ -242,11 +242,11 @@ TEST_F(SequenceTest, KillWithAndWithoutComplete) {
 
 TEST_F(SequenceTest, DestroyedTargets) {
   // A step whose target goes away sits out; the rest of the sequence plays on.
-  auto box = std::make_unique<Box>();
+  auto box = std::make_unique<SeqBox>();
   int boxSets = 0;
   auto seq = tweens.sequence()
-                 .append(tweens.to<float>(box.get(), [](Box& b) { return b.x; },
-                                          [&](Box& b, float v) { b.x = v; ++boxSets; }, 1.0f, 0.2f))
+                 .append(tweens.to<float>(box.get(), [](SeqBox& b) { return b.x; },
+                                          [&](SeqBox& b, float v) { b.x = v; ++boxSets; }, 1.0f, 0.2f))
                  .join(tween(x, 1, 0.4f))
                  .onComplete(note("complete"));
   run(0.1f);
@@ -259,7 +259,7 @@ TEST_F(SequenceTest, DestroyedTargets) {
 
   // A sequence bound to a target goes with it.
   log.clear();
-  auto owner = std::make_unique<Box>();
+  auto owner = std::make_unique<SeqBox>();
   auto bound = tweens.sequence().append(tween(y, 1, 1)).target(owner.get()).onKill(note("kill")).onComplete(note("complete"));
   EXPECT_TRUE(tweens.isTweeningTarget(owner.get()));
   run(0.25f);
