@@ -86,12 +86,11 @@ DrawingPhysics2D& LevelTryout::MakeDrawing() {
 void LevelTryout::OnStrokeEnd() {
   DrawingPhysics2D* drawing = m_Drawing.get();
   GameLevelController* level = m_LevelController.get();
-  if (!drawing || !level || m_Won) return;
+  if (!drawing || !level || IsWon()) return;
   const Verdict verdict = Judge(*drawing, *level);
   drawing->ClearLines();
   if (verdict.accepted) {
     ++m_Accepted;
-    m_Won = true;
     drawing->canDraw = false;
     level->EndLevel();
   } else {

@@ -85,7 +85,7 @@ class LevelTryout : public engine::Component {
   int PrefabNumber() const { return m_Playing; }
   GameLevelController* Level() const;
   DrawingPhysics2D* Drawing() const;
-  bool IsWon() const { return m_Won; }
+  bool IsWon() const { return m_Accepted > 0; }
   // True once the level's completion call (EndLevel's delayed call) ran.
   bool IsCompleted() const { return m_Completed; }
   int AcceptedStrokes() const { return m_Accepted; }
@@ -101,7 +101,6 @@ class LevelTryout : public engine::Component {
 
   engine::Handle<GameLevelController> m_LevelController;
   int m_Playing = 0;
-  bool m_Won = false;
   bool m_Completed = false;
   int m_Accepted = 0;
   int m_Rejected = 0;

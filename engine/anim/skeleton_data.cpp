@@ -212,27 +212,11 @@ std::vector<Vec2> points(const json& object, size_t minimum, const std::string& 
   return out;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1.
 Color toColor(const json& value, std::string_view key, const std::string& where) {
   if (value.is_string()) {
     const std::string s = value.get<std::string>();
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-      float c[4] = {1, 1, 1, 1};
-      bool ok = true;
-      for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-        int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
-        ok = ok && hi >= 0 && lo >= 0;
-        if (ok) c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-      }
-      if (ok) return {c[0], c[1], c[2], c[3]};
-    }
+    if (Color c; parseHexColor(s, c)) return c;
     fail(where, field(key) + " must be \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a] (found " + inQuotes(s) + ")");
   }
   if (value.is_array() && (value.size() == 3 || value.size() == 4)) {

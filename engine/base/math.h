@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace engine {
 
@@ -163,6 +164,26 @@ struct Affine2 {
     return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
   }
 };
+
+// "#RRGGBB" or "#RRGGBBAA" (hex digits in either case) into `out`; false,
+// with `out` untouched, for any other text.
+inline bool parseHexColor(std::string_view text, Color& out) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  float c[4] = {1, 1, 1, 1};
+  for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+    const int hi = digit(text[1 + i * 2]), lo = digit(text[2 + i * 2]);
+    if (hi < 0 || lo < 0) return false;
+    c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
 
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }

@@ -82,28 +82,10 @@ bool sameStyle(const TextSpan& a, const TextSpan& b) {
   return a.color == b.color && a.size == b.size && a.bold == b.bold && a.italic == b.italic;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 bool parseColor(std::string_view text, Color& out) {
-  if (!text.empty() && text.front() == '#') {
-    std::string_view hex = text.substr(1);
-    if (hex.size() != 6 && hex.size() != 8) return false;
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < hex.size() / 2; ++i) {
-      int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
-      if (hi < 0 || lo < 0) return false;
-      c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = {c[0], c[1], c[2], c[3]};
-    return true;
-  }
+  if (!text.empty() && text.front() == '#') return parseHexColor(text, out);
   struct Named {
     std::string_view name;
     Color color;

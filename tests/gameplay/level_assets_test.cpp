@@ -63,25 +63,6 @@ class LevelAsset : public LevelFixture, public ::testing::WithParamInterface<int
     });
     runFrames(1);
   }
-  // A finger along the path: down at its first point, one move per frame
-  // of at most `step` world units, up at its last point.
-  void drawThrough(const std::vector<Vec2>& path, float step = 0.3f) {
-    engine::Camera* cam = world().mainCamera();
-    ASSERT_NE(cam, nullptr);
-    auto screen = [&](Vec2 w) {
-      engine::Vec3 s = cam->worldToScreenPoint({w.x, w.y, 0});
-      return Vec2{s.x, s.y};
-    };
-    const std::vector<Vec2> samples = sampleAlong(path, false, step);
-    world().input().push({engine::InputEvent::Kind::Down, 0, screen(samples.front())});
-    runFrames(1);
-    for (size_t i = 1; i < samples.size(); ++i) {
-      world().input().push({engine::InputEvent::Kind::Move, 0, screen(samples[i])});
-      runFrames(1);
-    }
-    world().input().push({engine::InputEvent::Kind::Up, 0, screen(samples.back())});
-    runFrames(1);
-  }
 
   void shot(const std::string& state) {
     const char* dir = std::getenv("INK_LEVEL_PREVIEW_DIR");

@@ -17,6 +17,8 @@
 #include "engine/base/math.h"
 #include "engine/components/skeleton_animation.h"
 #include "engine/components/sprite_renderer.h"
+#include "engine/core/camera.h"
+#include "engine/core/input.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/serialization.h"
 #include "engine/core/world.h"
@@ -148,6 +150,26 @@ class LevelFixture : public test::EngineFixture {
     }
     return out;
   }
+  // A finger along the path through the main camera: down at its first
+  // point, one move per frame of at most `step` world units, up at its last.
+  void drawThrough(const std::vector<engine::Vec2>& path, float step = 0.3f) {
+    engine::Camera* cam = world().mainCamera();
+    ASSERT_NE(cam, nullptr);
+    auto screen = [&](engine::Vec2 w) {
+      const engine::Vec3 s = cam->worldToScreenPoint({w.x, w.y, 0});
+      return engine::Vec2{s.x, s.y};
+    };
+    const std::vector<engine::Vec2> samples = sampleAlong(path, false, step);
+    world().input().push({engine::InputEvent::Kind::Down, 0, screen(samples.front())});
+    runFrames(1);
+    for (size_t i = 1; i < samples.size(); ++i) {
+      world().input().push({engine::InputEvent::Kind::Move, 0, screen(samples[i])});
+      runFrames(1);
+    }
+    world().input().push({engine::InputEvent::Kind::Up, 0, screen(samples.back())});
+    runFrames(1);
+  }
+
   static float pathLength(const std::vector<engine::Vec2>& points) {
     float len = 0;
     for (size_t i = 0; i + 1 < points.size(); ++i) len += engine::Vec2::distance(points[i], points[i + 1]);

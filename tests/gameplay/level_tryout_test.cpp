@@ -32,25 +32,6 @@ class LevelTryoutTest : public LevelFixture {
     runFrames(2);
     return &t;
   }
-  // A finger along the path: down on its first point, one move per frame
-  // every 0.3 world units, up on its last.
-  void drawThrough(const std::vector<Vec2>& path) {
-    engine::Camera* cam = world().mainCamera();
-    ASSERT_NE(cam, nullptr);
-    auto screen = [&](Vec2 w) {
-      const engine::Vec3 s = cam->worldToScreenPoint({w.x, w.y, 0});
-      return Vec2{s.x, s.y};
-    };
-    const std::vector<Vec2> samples = sampleAlong(path, false, 0.3f);
-    world().input().push({engine::InputEvent::Kind::Down, 0, screen(samples.front())});
-    runFrames(1);
-    for (size_t i = 1; i < samples.size(); ++i) {
-      world().input().push({engine::InputEvent::Kind::Move, 0, screen(samples[i])});
-      runFrames(1);
-    }
-    world().input().push({engine::InputEvent::Kind::Up, 0, screen(samples.back())});
-    runFrames(1);
-  }
 
   ink::LevelTryoutOptions options_;
 };

@@ -33,6 +33,7 @@
 
 #include "engine/base/math.h"
 #include "gameplay/level_model.h"
+#include "tools/levels/level_rules.h"
 
 namespace ink::levels {
 
@@ -46,14 +47,14 @@ struct Failure {
 };
 
 struct CheckSettings {
-  int minHintPoints = 3;
-  int maxHintPoints = 10;
-  engine::Rect hintBounds{-2.6f, -3.4f, 5.2f, 6.8f};  // x, y, width, height
-  float minHintSpacing = 1.6f;
+  int minHintPoints = kMinHintPoints;
+  int maxHintPoints = kMaxHintPoints;
+  engine::Rect hintBounds = kHintBounds;  // x, y, width, height
+  float minHintSpacing = kMinHintSpacing;
   // The stroke: sideways wobble (world units) and the part of the limit its
   // length may use.
   float wobble = 0.12f;
-  float margin = 0.8f;
+  float margin = kLengthMargin;
   // The judging factor; none: GameConfig::CF_PATH_LENGTH_MAX's default.
   std::optional<float> lengthFactor;
 };

@@ -39,7 +39,7 @@ std::string hex(Color c) {
 
 Color colorOf(const std::string& text) {
   Color c;
-  if (!ParseHex(text, &c)) c = {0.5f, 0.5f, 0.5f, 1};
+  if (!engine::parseHexColor(text, c)) c = {0.5f, 0.5f, 0.5f, 1};
   return c;
 }
 
@@ -114,13 +114,13 @@ struct Skeleton {
     if (r3(at.y) != 0) b["y"] = r3(at.y);
     bones.push_back(b);
   }
-  void slot(const std::string& name, const std::string& bone, const std::string& color, OrderedJson att,
-            bool visible = true) {
+  // A slot showing its one attachment "a" at rest.
+  void slot(const std::string& name, const std::string& bone, const std::string& color, OrderedJson att) {
     OrderedJson s;
     s["name"] = name;
     s["bone"] = bone;
     s["color"] = color;
-    s["attachment"] = visible ? OrderedJson("a") : OrderedJson(nullptr);
+    s["attachment"] = "a";
     s["attachments"] = OrderedJson{{"a", std::move(att)}};
     slots.push_back(s);
   }
@@ -272,26 +272,6 @@ const char* ClueName(Clue clue) {
     case Clue::Faint: return "faint";
   }
   return "?";
-}
-
-bool ParseHex(const std::string& text, Color* out) {
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
-  unsigned v[4] = {0, 0, 0, 255};
-  for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-    unsigned byte = 0;
-    for (size_t k = 0; k < 2; ++k) {
-      const char ch = text[1 + i * 2 + k];
-      unsigned d;
-      if (ch >= '0' && ch <= '9') d = static_cast<unsigned>(ch - '0');
-      else if (ch >= 'a' && ch <= 'f') d = static_cast<unsigned>(ch - 'a' + 10);
-      else if (ch >= 'A' && ch <= 'F') d = static_cast<unsigned>(ch - 'A' + 10);
-      else return false;
-      byte = byte * 16 + d;
-    }
-    v[i] = byte;
-  }
-  *out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
-  return true;
 }
 
 void Bounds::add(Vec2 p, float r) {

@@ -37,7 +37,5 @@ struct Bounds {
 };
 Bounds ArtBounds(const Figure& f);
 
-// "#RRGGBB" / "#RRGGBBAA" → components in 0..1; false when malformed.
-bool ParseHex(const std::string& text, engine::Color* out);
 
 }  // namespace ink::levels

@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "engine/core/serialization.h"
+#include "gameplay/game_config.h"
+#include "tools/levels/level_rules.h"
 
 #ifndef INK_LEVELGEN_RESOURCES
 #define INK_LEVELGEN_RESOURCES "resources"
@@ -24,11 +25,10 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxLevel = 115;
 constexpr int kTutorials = 3;
-constexpr float kPointRangeX = 2.6f, kPointRangeY = 3.4f;
 constexpr float kArtRangeX = 2.9f, kArtRangeY = 3.9f;
-constexpr float kMinSpacing = 1.6f;
-constexpr float kLengthFactor = 2.5f;  // the default tunable that limits a stroke's length
-constexpr float kMargin = 0.8f;        // a traced route may use this share of the limit
+// The tunable that limits a stroke's length, at its built-in default (no
+// remote value is ever loaded here).
+const float kLengthFactor = GameConfig::CF_PATH_LENGTH_MAX;
 
 double D(float v) { return static_cast<double>(v); }
 
@@ -146,14 +146,15 @@ std::vector<std::string> CheckFigure(const Figure& f) {
   std::vector<std::string> bad;
   const size_t n = f.points.size();
   if (f.id.empty()) bad.push_back("has no id");
-  if (n < 3 || n > 10) bad.push_back(fmt("has %.0f hint points (3 to 10)", static_cast<double>(n)));
+  if (n < static_cast<size_t>(kMinHintPoints) || n > static_cast<size_t>(kMaxHintPoints))
+    bad.push_back(fmt("has %.0f hint points (%d to %d)", static_cast<double>(n), kMinHintPoints, kMaxHintPoints));
   for (size_t i = 0; i < n; ++i) {
     const Vec2 p = f.points[i];
-    if (std::abs(p.x) > kPointRangeX || std::abs(p.y) > kPointRangeY)
+    if (!kHintBounds.contains(p))
       bad.push_back(fmt("hint point %.0f at (%.2f, %.2f) is outside x ±2.6, y ±3.4", static_cast<double>(i + 1), D(p.x), D(p.y)));
     for (size_t j = i + 1; j < n; ++j) {
       const float d = Vec2::distance(p, f.points[j]);
-      if (d < kMinSpacing)
+      if (d < kMinHintSpacing)
         bad.push_back(fmt("hint points %.0f and %.0f are %.2f apart (minimum 1.6)", static_cast<double>(i + 1),
                           static_cast<double>(j + 1), D(d)));
     }
@@ -165,7 +166,7 @@ std::vector<std::string> CheckFigure(const Figure& f) {
   if (n >= 2) {
     const float traced = polylineLength(routePolyline(f));
     const float limit = perimeter(f.points) * kLengthFactor;
-    if (traced > kMargin * limit)
+    if (traced > kLengthMargin * limit)
       bad.push_back(fmt("the traced route is %.2f long, over 0.8 of the length limit %.2f", D(traced), D(limit)));
   }
   const Bounds b = ArtBounds(f);
@@ -175,7 +176,7 @@ std::vector<std::string> CheckFigure(const Figure& f) {
                   fmt(", y %.2f..%.2f (limits x ±2.9, y ±3.9)", D(b.lo.y), D(b.hi.y)));
   engine::Color c;
   auto colour = [&](const std::string& text, const std::string& what) {
-    if (!ParseHex(text, &c)) bad.push_back(what + " has the colour \"" + text + "\" (expected #RRGGBB or #RRGGBBAA)");
+    if (!engine::parseHexColor(text, c)) bad.push_back(what + " has the colour \"" + text + "\" (expected #RRGGBB or #RRGGBBAA)");
   };
   colour(f.ink, "the ink");
   if (!f.fill.empty()) {
