@@ -11,7 +11,10 @@
 //              Input::claimForUI marks it (Touch::overUI stays set for the
 //              whole touch) and the nearest enabled PointerHandler at or
 //              above the target gets handlePointerDown. Any raycast target
-//              blocks, with or without a handler.
+//              blocks, with or without a handler; graphics are no raycast
+//              targets unless a button or toggle, or their template, makes
+//              them one (graphic.h), so labels and pictures let touches
+//              through to the world.
 //   Moved      a tracked touch: enter/exit as it slides on and off its
 //              handler, and drag.
 //   Ended      a tracked touch: pointer up, then a click when it ended

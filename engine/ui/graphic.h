@@ -6,8 +6,16 @@
 // tint. `color` is the saved, tweenable colour (alpha included); the tint
 // is a run-time multiplier that buttons and toggles set for their pressed
 // and disabled looks, so tweening a colour and pressing a button never
-// fight. A graphic with `raycastTarget` set receives touches: the event
-// system blocks every touch that begins over one (see event_system.h).
+// fight.
+//
+// Only what the player can interact with claims a touch. A graphic with
+// `raycastTarget` set receives touches, and the event system gives every
+// touch that begins over one to the UI (see event_system.h), so it never
+// reaches the world below (a stroke, say). The flag is off by default:
+// labels, pictures and decorative panels let touches through. A button's or
+// toggle's target graphic turns it on by itself (Selectable); a panel meant
+// to block what lies under it (a popup's veil, a busy indicator) sets it
+// in its template.
 //
 // draw() is called by the canvas in the render hook; it must not change the
 // scene.
@@ -28,7 +36,7 @@ class Graphic : public Component {
   std::string_view typeName() const override { return "Graphic"; }
 
   Color color = Color::white();
-  bool raycastTarget = true;
+  bool raycastTarget = false;
 
   float alpha() const { return color.a; }
   void setAlpha(float a) { color.a = a; }

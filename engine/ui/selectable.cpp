@@ -8,6 +8,7 @@ namespace engine {
 
 void Selectable::awake() {
   if (targetGraphic.empty()) targetGraphic = gameObject().getComponent<Graphic>();
+  if (Graphic* g = targetGraphic.get()) g->raycastTarget = true;
 }
 
 void Selectable::onEnable() { refreshTint(); }
@@ -29,7 +30,10 @@ bool Selectable::isPressed() const {
 }
 
 void Selectable::refreshTint() {
-  if (targetGraphic.empty()) targetGraphic = gameObject().getComponent<Graphic>();  // added after this one
+  if (targetGraphic.empty()) {  // added after this one
+    targetGraphic = gameObject().getComponent<Graphic>();
+    if (Graphic* found = targetGraphic.get()) found->raycastTarget = true;
+  }
   Graphic* g = targetGraphic.get();
   if (!g) return;
   if (!interactable_) g->setTint(disabledColor);

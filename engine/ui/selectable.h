@@ -7,7 +7,8 @@
 // and sends pointer-down / pointer-up listeners. A press that began while it
 // was not interactable sends nothing. An unset target graphic defaults to
 // the first graphic on the same object (looked up at awake and, while it is
-// still unset, whenever the tint changes).
+// still unset, whenever the tint changes). The target graphic is made a
+// raycast target when it is found, so that the selectable can be pressed.
 
 #include <string_view>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "tests/gameplay/drawing_test_support.h"
 
 namespace gameplay_test {
@@ -327,6 +328,41 @@ TEST_F(DrawingOverUi, AButtonTouchLeavesALiftedStrokeAlone) {
   EXPECT_TRUE(log.empty());
   EXPECT_NE(drawing->StrokeObject(), nullptr);
   EXPECT_EQ(drawing->VertexCount(), 2);
+}
+
+TEST_F(DrawingOverUi, LabelsAndPanelsOverThePlayAreaLetTheStrokeThroughAVeilDoesNot) {
+  engine::SceneObject* canvas = world().find("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  auto fullScreen = [&](const char* name) -> engine::SceneObject& {
+    engine::SceneObject& o = world().createObject(name);
+    o.transform().setParent(&canvas->transform(), false);
+    auto& rt = o.addComponent<engine::RectTransform>();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.sizeDelta = {0, 0};
+    return o;
+  };
+  fullScreen("Caption").addComponent<engine::Text>().text = "Draw one line through every point";
+  fullScreen("Panel").addComponent<engine::Image>().color = engine::Color{1, 1, 1, 0.2f};
+  frame();
+  down({0, 0});
+  frame();
+  move({1, 0});
+  frame();
+  EXPECT_EQ(log, (Strings{"clear", "start", "line 1,0"}));
+  up({1, 0});
+  frame();
+  frame();
+
+  log.clear();
+  drawing->OnDrawEnd.clear();  // from here only a new stroke could show up
+  fullScreen("Veil").addComponent<engine::Image>().raycastTarget = true;
+  frame();
+  down({0, 1});
+  frame();
+  move({1, 1});
+  frame();
+  EXPECT_TRUE(log.empty()) << "a blocking veil keeps the touch";
 }
 
 // ---- objects, pencil and preview -----------------------------------------------------

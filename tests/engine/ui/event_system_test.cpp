@@ -161,23 +161,26 @@ TEST_F(PointerTest, TopmostRaycastTargetDecidesAndAnyTargetBlocks) {
   tap(500, 500);
   EXPECT_EQ(underClicks, 1);
 
-  // A bare image drawn over the button blocks it and still claims the touch.
+  // A bare image over the button lets the touch through to it...
   Image& cover = makeImage(*canvas, "Cover", {100, 100, 50, 50}, Color::clear());
+  EXPECT_FALSE(cover.raycastTarget) << "graphics claim no touch by default";
+  tap(120, 120);
+  EXPECT_EQ(clicks, 2);
+  // ... and one made a raycast target blocks it and still claims the touch.
+  cover.raycastTarget = true;
   touchDown(120, 120);
   runFrames(1);
   EXPECT_TRUE(touch(0)->overUI);
   touchUp(120, 120);
   runFrames(1);
-  EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(underClicks, 1);
-  // ... unless it is no raycast target.
-  cover.raycastTarget = false;
-  tap(120, 120);
   EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(underClicks, 1);
+  cover.raycastTarget = false;
 
   // A raycast target below the button's object reaches the button (a label).
   Text& label = makeRect(image->gameObject(), "Label", {0, 0, 200, 100}).gameObject().addComponent<Text>();
   label.text = "OK";
+  label.raycastTarget = true;
   tap(250, 150);
   EXPECT_EQ(clicks, 3);
 

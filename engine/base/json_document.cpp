@@ -1,0 +1,200 @@
+#include "engine/base/json_document.h"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+// Thrown from the parse callback to stop at once; never leaves this file.
+struct Refused {
+  std::string what;
+};
+
+// nlohmann's messages quote the last token read, which can be a whole
+// string literal: keep one short line.
+std::string shortLine(std::string text, std::size_t max = 160) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  if (text.size() > max) text = text.substr(0, max) + "...";
+  return text;
+}
+
+std::string withSource(std::string_view source, const std::string& what) {
+  std::string line(source.empty() ? std::string_view("JSON document") : source);
+  line += ": ";
+  line += what;
+  return line;
+}
+
+const char* typeName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "array";
+    case Json::value_t::string: return "string";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "number";
+    case Json::value_t::binary: return "binary";
+    case Json::value_t::discarded: return "discarded";
+  }
+  return "value";
+}
+
+const Json* member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+void report(std::string* problem, std::string_view key, const std::string& what) {
+  if (problem) *problem = "\"" + std::string(key) + "\" " + what;
+}
+
+}  // namespace
+
+JsonReadResult parseJson(std::string_view text, std::string_view source, const JsonLimits& limits) {
+  JsonReadResult result;
+  if (text.size() > limits.maxBytes) {
+    result.error = withSource(source, "document of " + std::to_string(text.size()) + " bytes is larger than the " +
+                                          std::to_string(limits.maxBytes) + " allowed");
+    return result;
+  }
+  std::vector<std::set<std::string>> keys;  // per open object, when duplicates are refused
+  const Json::parser_callback_t callback = [&](int depth, Json::parse_event_t event, Json& parsed) -> bool {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        if (depth + 1 > limits.maxDepth) {
+          throw Refused{"nested deeper than " + std::to_string(limits.maxDepth) + " levels"};
+        }
+        if (limits.rejectDuplicateKeys && event == Json::parse_event_t::object_start) keys.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        if (limits.rejectDuplicateKeys && !keys.empty()) keys.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (limits.rejectDuplicateKeys && !keys.empty() && parsed.is_string()) {
+          const auto& k = parsed.get_ref<const std::string&>();
+          if (!keys.back().insert(k).second) throw Refused{"key \"" + shortLine(k, 40) + "\" given twice in one object"};
+        }
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
+    result.value = std::move(value);
+  } catch (const Refused& r) {
+    result.error = withSource(source, r.what);
+  } catch (const Json::exception& e) {
+    result.error = withSource(source, shortLine(e.what()));
+  } catch (const std::exception& e) {
+    result.error = withSource(source, shortLine(e.what()));
+  }
+  return result;
+}
+
+JsonReadResult readJsonFile(const std::filesystem::path& file, const JsonLimits& limits) {
+  JsonReadResult result;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    result.error = withSource(file.string(), "is a folder, not a file");
+    return result;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    result.error = withSource(file.string(), "cannot be read");
+    return result;
+  }
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size > limits.maxBytes) {
+    result.error = withSource(file.string(), "file of " + std::to_string(size) + " bytes is larger than the " +
+                                                 std::to_string(limits.maxBytes) + " allowed");
+    return result;
+  }
+  std::string text;
+  if (!ec) text.reserve(static_cast<std::size_t>(size));
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = std::move(buffer).str();
+  if (in.bad()) {
+    result.error = withSource(file.string(), "read failed");
+    return result;
+  }
+  return parseJson(text, file.string(), limits);
+}
+
+bool jsonBool(const Json& object, std::string_view key, bool fallback, std::string* problem) {
+  const Json* v = member(object, key);
+  if (!v) return fallback;
+  if (v->is_boolean()) return v->get<bool>();
+  report(problem, key, std::string("should be true or false, not ") + describeJson(*v));
+  return fallback;
+}
+
+std::int64_t jsonInt(const Json& object, std::string_view key, std::int64_t fallback, std::int64_t min,
+                     std::int64_t max, std::string* problem) {
+  const Json* v = member(object, key);
+  if (!v) return fallback;
+  std::optional<std::int64_t> n;
+  if (v->is_number_unsigned()) {  // before is_number_integer, which is true for both
+    const auto u = v->get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(INT64_MAX)) n = static_cast<std::int64_t>(u);
+  } else if (v->is_number_integer()) {
+    n = v->get<std::int64_t>();
+  } else if (v->is_number_float()) {
+    const double d = v->get<double>();
+    // A whole number written with a fraction part ("5.0") is still a whole number.
+    if (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18) n = static_cast<std::int64_t>(d);
+  }
+  if (!n) {
+    report(problem, key, std::string("should be a whole number, not ") + describeJson(*v));
+    return fallback;
+  }
+  if (*n < min || *n > max) {
+    report(problem, key,
+           std::to_string(*n) + " is out of range " + std::to_string(min) + ".." + std::to_string(max));
+    return fallback;
+  }
+  return *n;
+}
+
+double jsonNumber(const Json& object, std::string_view key, double fallback, std::string* problem) {
+  const Json* v = member(object, key);
+  if (!v) return fallback;
+  if (v->is_number()) {
+    const double d = v->get<double>();
+    if (std::isfinite(d)) return d;
+  }
+  report(problem, key, std::string("should be a number, not ") + describeJson(*v));
+  return fallback;
+}
+
+std::string jsonString(const Json& object, std::string_view key, std::string fallback, std::string* problem) {
+  const Json* v = member(object, key);
+  if (!v) return fallback;
+  if (v->is_string()) return v->get<std::string>();
+  report(problem, key, std::string("should be a text, not ") + describeJson(*v));
+  return fallback;
+}
+
+std::string describeJson(const Json& value, std::size_t maxChars) {
+  if (value.is_object()) return "an object of " + std::to_string(value.size()) + " members";
+  if (value.is_array()) return "an array of " + std::to_string(value.size()) + " items";
+  std::string text = value.dump();  // a scalar: no recursion
+  if (text.size() > maxChars) text = text.substr(0, maxChars) + "...";
+  return std::string("the ") + typeName(value) + " " + text;
+}
+
+}  // namespace engine
