@@ -1,7 +1,8 @@
 #pragma once
-// The user-acquisition stand-ins of one run (install attribution and the
-// social network's app-event log), made from the World and the
-// command-line settings and offered as World services:
+// The user-acquisition stand-ins of one run (install attribution, the
+// social network's app-event log and push registration, which hands its
+// token to attribution), made from the World and the command-line settings
+// and offered as World services:
 //
 //   engine::Engine eng(options);
 //   platform::AcquisitionServices services(eng.world(), platformSettings);
@@ -12,7 +13,7 @@
 // Sandbox sections are read at construction and throw SandboxError on a
 // bad value (validateSandbox() reports the same at parse time). The
 // attribution client is made but not started: the game starts it with its
-// own configuration.
+// own configuration; so is the push client.
 //
 // Lifecycle: make and destroy it on the main thread, after the World and
 // before it goes; the destructor withdraws the services and ends the
@@ -21,6 +22,7 @@
 #include <memory>
 
 #include "platform/attribution_client.h"
+#include "platform/push_client.h"
 #include "platform/sandbox.h"
 #include "platform/social_client.h"
 
@@ -39,11 +41,13 @@ class AcquisitionServices {
 
   AttributionClient& attribution() { return *attribution_; }
   SocialClient& social() { return *social_; }
+  PushClient& push() { return *push_; }
 
  private:
   engine::World& world_;
   std::unique_ptr<AttributionClient> attribution_;
   std::unique_ptr<SocialClient> social_;
+  std::unique_ptr<PushClient> push_;
 };
 
 }  // namespace platform

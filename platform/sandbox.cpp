@@ -10,6 +10,7 @@
 #include "platform/attribution_client.h"
 #include "platform/crash_reporter.h"
 #include "platform/dependency_checker.h"
+#include "platform/push_client.h"
 #include "platform/remote_config_client.h"
 #include "platform/social_client.h"
 
@@ -141,12 +142,14 @@ std::string validateSandbox(const Sandbox& sandbox) {
     DependencySettings::fromSection(sandbox.section("dependencies"));
     AttributionSettings::fromSection(sandbox.section("attribution"));
     SocialSettings::fromSection(sandbox.section("social"));
+    PushSettings::fromSection(sandbox.section("push"));
     sandbox.section("analytics").warnUnknownKeys(AnalyticsSettings::KEYS);
     sandbox.section("remote_config").warnUnknownKeys(RemoteConfigSettings::KEYS);
     sandbox.section("crash").warnUnknownKeys(CrashSettings::KEYS);
     sandbox.section("dependencies").warnUnknownKeys(DependencySettings::KEYS);
     sandbox.section("attribution").warnUnknownKeys(AttributionSettings::KEYS);
     sandbox.section("social").warnUnknownKeys(SocialSettings::KEYS);
+    sandbox.section("push").warnUnknownKeys(PushSettings::KEYS);
   } catch (const SandboxError& e) {
     return e.what();
   }

@@ -20,6 +20,8 @@ TEST_F(AcquisitionServicesTest, OffersTheClientsAsWorldServicesOnTheDevice) {
     AcquisitionServices services(world(), settings);
     ASSERT_EQ(world().service<AttributionClient>(), &services.attribution());
     ASSERT_EQ(world().service<SocialClient>(), &services.social());
+    ASSERT_EQ(world().service<PushClient>(), &services.push());
+    EXPECT_FALSE(services.push().started()) << "the game starts it too";
     EXPECT_TRUE(services.social().isInitialized()) << "the social section is applied";
     EXPECT_FALSE(services.attribution().started()) << "the game starts it";
 
@@ -44,6 +46,7 @@ TEST_F(AcquisitionServicesTest, OffersTheClientsAsWorldServicesOnTheDevice) {
   }
   EXPECT_EQ(world().service<AttributionClient>(), nullptr);
   EXPECT_EQ(world().service<SocialClient>(), nullptr);
+  EXPECT_EQ(world().service<PushClient>(), nullptr);
 }
 
 }  // namespace
