@@ -197,7 +197,17 @@ TEST_F(ArtInTheEngine, EveryAssetShowsThroughItsComponent) {
       for (engine::ParticleEmitter* e : emitters) e->play();
       runFrames(6);
       for (engine::ParticleEmitter* e : emitters) EXPECT_GT(e->system()->aliveCount(), 5u);
-      runFor(2.0);
+      // While it can be seen it stays on a portrait screen's width (6.4 units).
+      float widest = 0;
+      for (int frame = 0; frame < 90; ++frame) {
+        runFrames(1);
+        for (engine::ParticleEmitter* e : emitters)
+          for (const engine::Particle& p : e->system()->particles())
+            if (e->system()->colorOf(p).a > 0.3f) widest = std::max(widest, std::abs(p.position.x));
+      }
+      EXPECT_GT(widest, 2.0f);
+      EXPECT_LT(widest, 3.4f);
+      runFor(0.5);
       for (engine::ParticleEmitter* e : emitters) EXPECT_FALSE(e->isPlaying()) << "a burst, not a stream";
     }
   }

@@ -107,9 +107,11 @@ int list(std::ostream& out, std::ostream& err) {
     for (const ArtAsset::Clip& clip : asset.clips) {
       const engine::anim::Animation* a = loaded.data->findAnimation(clip.name);
       const Box box = AnimationBox(loaded.data, clip.name, clip.loop);
-      std::snprintf(line, sizeof line, "  %-7s %.2f s %-5s reaches %.2f x %.2f %s\n", clip.name.c_str(),
-                    static_cast<double>(a ? a->duration : 0), clip.loop ? "loop" : "once",
-                    static_cast<double>(box.size().x * k), static_cast<double>(box.size().y * k), unit);
+      std::snprintf(line, sizeof line, "  %-7s %.2f s %-5s reaches %.2f x %.2f %s, (%.2f, %.2f) to (%.2f, %.2f)\n",
+                    clip.name.c_str(), static_cast<double>(a ? a->duration : 0), clip.loop ? "loop" : "once",
+                    static_cast<double>(box.size().x * k), static_cast<double>(box.size().y * k), unit,
+                    static_cast<double>(box.lo.x * k), static_cast<double>(box.lo.y * k),
+                    static_cast<double>(box.hi.x * k), static_cast<double>(box.hi.y * k));
       out << line;
     }
   }

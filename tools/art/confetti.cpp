@@ -4,9 +4,9 @@
 // flipping over, and fading out. "burst" plays once (2.4 s); at rest and
 // after the burst nothing shows.
 //
-// The pieces reach about 3.3 units to each side, 3 units up and 2.5 units
-// down (the whole 640-pixel width of the canvas from its centre line);
-// place the origin where the burst comes from.
+// The pieces reach about 3.5 units to each side (the whole 640-pixel width
+// of the canvas from its centre line), 2 units up and 5 down; place the
+// origin where the burst comes from, near the top of the popup.
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // The celebration as world particles: an object template with one
 // ParticleEmitter per colour of the palette (an emitter gives all its
 // particles one colour over their life, so each colour is its own emitter).
-// Each throws a burst and a short stream of round confetti upward in a wide
-// fan; gravity brings it down and it fades before it lands.
+// Each throws a burst and a short stream of round confetti upward in a
+// fan; gravity brings it down and it fades as it falls.
 //
-// World units: it reaches about 2.8 units to each side and 3 up from where
-// it is placed. Emitters draw in the world, under every canvas: this form
+// World units: while it shows it stays within about 3.3 units to each side
+// of where it is placed (the screen's half width), 2.6 above and 0.9 below. Emitters draw in the world, under every canvas: this form
 // suits a celebration over the level picture; the popup's confetti is the
 // canvas skeleton "Anim/UI/confetti".
 
@@ -39,19 +39,19 @@ OrderedJson ConfettiEmitter() {
     const std::string opaque = st.colour;
     OrderedJson colours = OrderedJson::array({
         OrderedJson{{"time", 0}, {"color", opaque}},
-        OrderedJson{{"time", 0.7}, {"color", opaque}},
+        OrderedJson{{"time", 0.6}, {"color", opaque}},
         OrderedJson{{"time", 1}, {"color", opaque + "00"}},
     });
     OrderedJson settings;
     settings["burstCount"] = 10;
     settings["ratePerSecond"] = 40;
-    settings["lifetime"] = 1.5;
+    settings["lifetime"] = 1.3;
     settings["startSpeed"] = tools::Round3(st.speed);
     settings["direction"] = 90;
-    settings["spreadAngle"] = 120;
+    settings["spreadAngle"] = 50;
     settings["startSize"] = tools::Round3(st.size);
     settings["endSizeScale"] = 0.6;
-    settings["gravity"] = OrderedJson::array({0, -8});
+    settings["gravity"] = OrderedJson::array({0, -10});
     settings["colorOverLife"] = colours;
     settings["duration"] = 0.3;
     settings["loop"] = false;

@@ -3,8 +3,9 @@
 // "clap" claps twice a second with happy eyes and a little hop (a seamless
 // loop), "go_out" crouches and leaps away, shrinking and fading (0.4 s).
 //
-// About 2.35 × 2.45 units (235 × 245 canvas pixels at pixelsPerUnit 100);
-// the origin is on the ground between its feet.
+// About 2.3 × 2.5 units (231 × 252 canvas pixels at pixelsPerUnit 100;
+// "go_in" starts 3 units above); the origin is on the ground between its
+// feet.
 //
 // The arms are drawn behind the body and the hands in front of it, so the
 // hands can meet before the tummy. Each arm runs from its shoulder to its

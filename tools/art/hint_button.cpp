@@ -3,8 +3,8 @@
 // wiggles the bulb, pulses the badge, flashes a sunburst and two sparkles,
 // and opens the bulb's mouth as if it called the player.
 //
-// 1.2 × 1.2 units (120 × 120 canvas pixels at pixelsPerUnit 100), the
-// origin at the badge's centre.
+// 1.15 × 1.2 units (116 × 119 canvas pixels at pixelsPerUnit 100, shadow
+// included; "focus" pulses to 128 × 131), the origin at the badge's centre.
 
 #include "tools/art/catalogue.h"
 #include "tools/art/geometry.h"

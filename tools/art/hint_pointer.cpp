@@ -2,8 +2,9 @@
 // with an ink outline, curving in from the upper left and pointing down to
 // the right, at the hint button. It bobs toward its target.
 //
-// About 1.75 × 1.35 units (175 × 135 canvas pixels); the origin is the tip
-// of the arrow: place it just above and to the left of the button.
+// About 1.7 × 1.4 units (167 × 142 canvas pixels at pixelsPerUnit 100, 180
+// × 151 as it bobs), all above and to the left of the origin, which is the
+// tip of the arrow: place it just above and to the left of the button.
 
 #include <cmath>
 

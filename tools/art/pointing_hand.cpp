@@ -3,7 +3,8 @@
 // it touches. The fingertip is the skeleton's origin, so the hand object is
 // placed at a world point and the finger touches exactly there.
 //
-// About 1.2 × 1.45 world units (120 × 145 pixels at the game's camera).
+// About 1.2 × 1.45 world units (120 × 145 pixels at the game's camera),
+// all but the ripple below and to the right of the fingertip.
 // "idle" presses gently without leaving the point (for moving between the
 // points); "tap" lifts the finger and taps, with a ripple.
 
