@@ -69,7 +69,8 @@ OrderedJson PointingHand() {
   for (int k = 0; k < 2; ++k) {
     const float y = (kKnuckles[k].at.y + kKnuckles[k + 1].at.y) / 2;
     const float x0 = 0.17f + 0.02f * static_cast<float>(k);
-    s.Slot("crease" + std::to_string(k), "press", kInk, Polyline({{x0, y}, {x0 + 0.16f, y + 0.005f}}, 0.03f));
+    s.Slot("crease" + std::to_string(k), "press", "#2E2A26D9",
+           Polyline(Quadratic({x0, y + 0.01f}, {x0 + 0.08f, y - 0.02f}, {x0 + 0.15f, y + 0.005f}, 6), 0.026f));
   }
   s.Slot("knuckleShade", "press", kSkinShade,
          Polyline(Arc(kPalm.at + Vec2{0.02f, 0.02f}, 0.19f, 200, 250, 6), 0.035f));
