@@ -98,6 +98,8 @@ class Stage {
   // point as given (for a scene's camera).
   Vec2 toWorld(Vec2 px) const { return worldFromPixels_ ? px / kPixelsPerUnit : px; }
 
+  // A rounded rectangle in the world: its centre as toWorld() takes it,
+  // its size and corner in pixels.
   void rect(Vec2 centrePx, Vec2 sizePx, float cornerPx, const Color& c, int layer, int order = 0) {
     SceneObject& o = world().createObject("Rect");
     o.transform().setPosition({toWorld(centrePx).x, toWorld(centrePx).y, 0});

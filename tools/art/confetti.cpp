@@ -49,6 +49,13 @@ Vec2 positionAt(const Flight& f, float t) {
   return f.from + Vec2{x + wobble, y};
 }
 
+// "p0", "p1", ... (appended, not "p" + ...: GCC 12's -O3 misreads that as an overflow).
+std::string pieceName(int i) {
+  std::string name = "p";
+  name += std::to_string(i);
+  return name;
+}
+
 }  // namespace
 
 OrderedJson Confetti() {
@@ -73,7 +80,7 @@ OrderedJson Confetti() {
     f.delay = rng.Range(0, 0.06f);
     flights.push_back(f);
 
-    const std::string id = "p" + std::to_string(i);
+    const std::string id = pieceName(i);
     s.Bone(id, "root", f.from, rng.Range(0, 360));
     const std::string colour = std::string(kColours[i % 8]) + "00";  // hidden at rest
     const int shape = i % 7;
@@ -90,7 +97,7 @@ OrderedJson Confetti() {
   Anim& burst = s.Animation("burst", kBurst);
   for (int i = 0; i < kPieces; ++i) {
     const Flight& f = flights[static_cast<size_t>(i)];
-    const std::string id = "p" + std::to_string(i);
+    const std::string id = pieceName(i);
     burst.Translate(id, SampleVec(kBurst, kStep, [&](float t) { return positionAt(f, t - f.delay) - f.from; }));
     burst.Rotate(id, {{0, 0}, {f.delay, 0}, {kBurst, f.spin * (kBurst - f.delay)}});
     // Paper turning over: the width swings through zero and back; a pop in

@@ -10,12 +10,6 @@ Vec2 Polar(Vec2 centre, float radius, float degrees) {
   return {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
 }
 
-Vec2 Rotated(Vec2 p, float degrees, Vec2 about) {
-  const float a = degrees * kPi / 180.0f;
-  const Vec2 d = p - about;
-  return {about.x + d.x * std::cos(a) - d.y * std::sin(a), about.y + d.x * std::sin(a) + d.y * std::cos(a)};
-}
-
 std::vector<Vec2> Arc(Vec2 centre, float radius, float from, float to, int n) {
   std::vector<Vec2> pts;
   for (int i = 0; i <= n; ++i) pts.push_back(Polar(centre, radius, from + (to - from) * static_cast<float>(i) / static_cast<float>(n)));
@@ -85,7 +79,5 @@ float Scatter::Next01() {
   z ^= z >> 31;
   return static_cast<float>(z >> 40) / static_cast<float>(1ULL << 24);
 }
-
-int Scatter::Pick(int n) { return std::min(n - 1, static_cast<int>(Next01() * static_cast<float>(n))); }
 
 }  // namespace ink::art

@@ -13,7 +13,6 @@ using engine::Vec2;
 inline constexpr float kPi = 3.14159265358979f;
 
 Vec2 Polar(Vec2 centre, float radius, float degrees);
-Vec2 Rotated(Vec2 p, float degrees, Vec2 about = {});
 // n + 1 points of the arc from `from` to `to` degrees (either direction).
 std::vector<Vec2> Arc(Vec2 centre, float radius, float from, float to, int n);
 // The quadratic curve a → b with control c, n + 1 points.
@@ -39,7 +38,6 @@ class Scatter {
   explicit Scatter(unsigned long long seed) : state_(seed) {}
   float Next01();
   float Range(float lo, float hi) { return lo + (hi - lo) * Next01(); }
-  int Pick(int n);
 
  private:
   unsigned long long state_;

@@ -103,16 +103,6 @@ std::vector<VecKey> SampleVec(float duration, float step, const std::function<Ve
   return keys;
 }
 
-std::vector<NumKey> SampleNum(float duration, float step, const std::function<float(float)>& f) {
-  std::vector<NumKey> keys;
-  const int n = std::max(1, static_cast<int>(std::lround(duration / step)));
-  for (int i = 0; i <= n; ++i) {
-    const float t = duration * static_cast<float>(i) / static_cast<float>(n);
-    keys.push_back({t, f(t), nullptr});
-  }
-  return keys;
-}
-
 namespace {
 
 engine::anim::Curve curveOf(const char* name) {
@@ -125,12 +115,6 @@ engine::anim::Curve curveOf(const char* name) {
 Vec2 ValueAt(const std::vector<VecKey>& keys, float time) {
   engine::anim::Timeline<Vec2> line;
   for (const VecKey& k : keys) line.keys.push_back({k.time, {k.x, k.y}, curveOf(k.curve)});
-  return line.sample(time);
-}
-
-float ValueAt(const std::vector<NumKey>& keys, float time) {
-  engine::anim::Timeline<float> line;
-  for (const NumKey& k : keys) line.keys.push_back({k.time, k.value, curveOf(k.curve)});
   return line.sample(time);
 }
 
@@ -159,11 +143,6 @@ Anim& Anim::Alpha(const std::string& slot, std::vector<NumKey> keys) {
   slots_[slot]["alpha"] = keysJson(keys, [](OrderedJson& j, const NumKey& k) {
     j["alpha"] = Round3(std::clamp(k.value, 0.0f, 1.0f));
   });
-  return *this;
-}
-
-Anim& Anim::Tint(const std::string& slot, std::vector<ColorKey> keys) {
-  slots_[slot]["color"] = keysJson(keys, [](OrderedJson& j, const ColorKey& k) { j["color"] = k.color; });
   return *this;
 }
 
@@ -198,7 +177,8 @@ bool SkeletonBuilder::HasBone(const std::string& name) const {
 
 void SkeletonBuilder::Bone(const std::string& name, const std::string& parent, Vec2 at, float rotation, Vec2 scale) {
   // A programming slip in a recipe, found by the first run of the generator.
-  if (HasBone(name) || !HasBone(parent)) throw std::logic_error("bone '" + name + "' or its parent '" + parent + "'");
+  if (HasBone(name)) throw std::logic_error("bone '" + name + "' is made twice");
+  if (!HasBone(parent)) throw std::logic_error("bone '" + name + "': its parent '" + parent + "' is not made yet");
   OrderedJson b;
   b["name"] = name;
   b["parent"] = parent;
@@ -220,8 +200,9 @@ void SkeletonBuilder::Slot(const std::string& name, const std::string& bone, con
 
 void SkeletonBuilder::SlotOf(const std::string& name, const std::string& bone, const std::string& color,
                              std::vector<std::pair<std::string, OrderedJson>> attachments, const std::string& shown) {
-  if (!HasBone(bone) || std::find(slotNames_.begin(), slotNames_.end(), name) != slotNames_.end())
-    throw std::logic_error("slot '" + name + "' on bone '" + bone + "'");
+  if (!HasBone(bone)) throw std::logic_error("slot '" + name + "': no bone '" + bone + "'");
+  if (std::find(slotNames_.begin(), slotNames_.end(), name) != slotNames_.end())
+    throw std::logic_error("slot '" + name + "' is made twice");
   OrderedJson s;
   s["name"] = name;
   s["bone"] = bone;

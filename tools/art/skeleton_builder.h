@@ -53,25 +53,18 @@ struct NumKey {  // rotate (degrees) or alpha (0..1)
   float value = 0;
   const char* curve = nullptr;
 };
-struct ColorKey {
-  float time = 0;
-  std::string color;
-  const char* curve = nullptr;
-};
 struct AttachmentKey {
   float time = 0;
   std::optional<std::string> name;  // none: nothing shown
 };
 
-// Keys of f(t) every `step` seconds over [0, duration], the last at the
-// duration exactly; linear in between.
+// Keys of f(t) about every `step` seconds over [0, duration], the last at
+// the duration exactly; linear in between.
 std::vector<VecKey> SampleVec(float duration, float step, const std::function<Vec2(float)>& f);
-std::vector<NumKey> SampleNum(float duration, float step, const std::function<float(float)>& f);
 
 // The value of keys at `time`, as the engine's animation runtime samples
 // them (curves included), for recipes that derive one motion from another.
 Vec2 ValueAt(const std::vector<VecKey>& keys, float time);
-float ValueAt(const std::vector<NumKey>& keys, float time);
 
 class Anim {
  public:
@@ -83,7 +76,6 @@ class Anim {
   Anim& Rotate(const std::string& bone, std::vector<NumKey> keys);
   Anim& Scale(const std::string& bone, std::vector<VecKey> keys);
   Anim& Alpha(const std::string& slot, std::vector<NumKey> keys);
-  Anim& Tint(const std::string& slot, std::vector<ColorKey> keys);
   Anim& Show(const std::string& slot, std::vector<AttachmentKey> keys);
 
   OrderedJson Json() const;
@@ -101,6 +93,8 @@ class SkeletonBuilder {
   explicit SkeletonBuilder(std::string name);
 
   // The root bone "root" exists from the start; `parent` must be made before.
+  // A slip in a recipe (a name made twice, a bone not made yet) throws
+  // std::logic_error, which `inktrail-art generate` reports with the asset.
   void Bone(const std::string& name, const std::string& parent, Vec2 at = {}, float rotation = 0,
             Vec2 scale = {1, 1});
   // A slot showing its one attachment "a" at rest (or nothing when `visible`
