@@ -55,8 +55,10 @@ OrderedJson HintButton() {
 
   // Behind the bulb: the sunburst (hidden at rest) and the glow.
   s.Slot("burst", "burst", "#FFF3C400", Polygon(Star({}, 0.47f, 0.3f, 10)));
-  s.Slot("glowOuter", "glow", "#FFE9A880", Circle({}, 0.37f));
-  s.Slot("glow", "glow", "#FFF6D6B3", Circle({}, 0.31f));
+  // The glow breathes by growing out from behind the glass: always bright,
+  // never a dull wash of yellow over the blue.
+  s.Slot("glowOuter", "glow", "#FFE9A8CC", Circle({}, 0.37f));
+  s.Slot("glow", "glow", "#FFF6D6F2", Circle({}, 0.32f));
 
   // The bulb: screw, glass with its outline, shading and gloss.
   s.Slot("screwInk", "bulb", kInk, RoundRect({0, 0.045f}, {0.29f, 0.25f}, 0.07f));
@@ -93,9 +95,8 @@ OrderedJson HintButton() {
 
   // ---- idle: the glow breathes, the bulb sways a little and blinks ----
   Anim& idle = s.Animation("idle", kIdle);
-  idle.Scale("glow", {{0, 0.92f, 0.92f, "in-out-sine"}, {kIdle / 2, 1.07f, 1.07f, "in-out-sine"}, {kIdle, 0.92f, 0.92f}});
-  idle.Alpha("glowOuter", {{0, 0.3f, "in-out-sine"}, {kIdle / 2, 0.75f, "in-out-sine"}, {kIdle, 0.3f}});
-  idle.Alpha("glow", {{0, 0.45f, "in-out-sine"}, {kIdle / 2, 0.9f, "in-out-sine"}, {kIdle, 0.45f}});
+  idle.Scale("glow", {{0, 0.8f, 0.8f, "in-out-sine"}, {kIdle / 2, 1.08f, 1.08f, "in-out-sine"}, {kIdle, 0.8f, 0.8f}});
+  idle.Alpha("glowOuter", {{0, 0.6f, "in-out-sine"}, {kIdle / 2, 0.8f, "in-out-sine"}, {kIdle, 0.6f}});
   idle.Rotate("bulb", {{0, 0, "in-out-sine"},
                        {kIdle / 4, 2.5f, "in-out-sine"},
                        {kIdle / 2, 0, "in-out-sine"},
@@ -119,9 +120,8 @@ OrderedJson HintButton() {
                         {0.58f, 3.5f, "in-out-sine"},
                         {0.7f, 0},
                         {kFocus, 0}});
-  focus.Scale("glow", {{0, 1, 1, "out-quad"}, {0.16f, 1.18f, 1.18f, "in-out-sine"}, {kFocus, 1, 1}});
-  focus.Alpha("glowOuter", {{0, 0.6f, "out-quad"}, {0.16f, 1, "in-out-sine"}, {kFocus, 0.6f}});
-  focus.Alpha("glow", {{0, 0.75f, "out-quad"}, {0.16f, 1, "in-out-sine"}, {kFocus, 0.75f}});
+  focus.Scale("glow", {{0, 0.9f, 0.9f, "out-quad"}, {0.16f, 1.18f, 1.18f, "in-out-sine"}, {kFocus, 0.9f, 0.9f}});
+  focus.Alpha("glowOuter", {{0, 0.8f, "out-quad"}, {0.16f, 1, "in-out-sine"}, {kFocus, 0.8f}});
   focus.Scale("burst", {{0, 0.7f, 0.7f, "out-quad"}, {0.6f, 1.15f, 1.15f}, {0.95f, 1.25f, 1.25f}, {kFocus, 1.25f, 1.25f}});
   focus.Rotate("burst", {{0, 0}, {kFocus, 18}});
   focus.Alpha("burst", {{0, 0, "out-quad"}, {0.1f, 1}, {0.5f, 0.9f, "in-quad"}, {0.95f, 0}, {kFocus, 0}});
