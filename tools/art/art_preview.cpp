@@ -308,7 +308,7 @@ bool screenHintTutorial(const ArtPreviewOptions& options) {
   stage.rect({0, 0}, {1400, 2400}, 0, colour("#1E1A16A0"), 50);  // the shade (world units here: centred)
   hintButton(stage, "focus", 0.15f);
   stage.canvasArt("Anim/UI/hint_pointer", kHintButton + Vec2{-62, 66}, 1, "bob", true, 0.5f);
-  stage.label("Tap the bulb for a free hint!", {320, 330}, {600, 60}, 34, colour(palette::kWhite), true);
+  stage.label("Tap the bulb for a free hint!", {320, 400}, {600, 60}, 34, colour(palette::kWhite), true);
   return engine::savePngImage(stage.shoot(), options.out / "screen_hint_tutorial.png");
 }
 
