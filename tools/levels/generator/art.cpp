@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <numbers>
-#include <sstream>
 
 namespace ink::levels {
 namespace {
@@ -20,22 +18,11 @@ constexpr const char* kGuideColor = "#6C7A96";
 constexpr const char* kGhostColor = "#B8A78F";
 constexpr Color kPaper{1.0f, 0xFC / 255.0f, 0xF4 / 255.0f, 1};
 
-double r3(double v) {
-  const double r = std::round(v * 1000.0) / 1000.0;
-  return r == 0 ? 0.0 : r;  // no "-0"
-}
+double r3(double v) { return tools::Round3(v); }
 
 OrderedJson pt(Vec2 p) { return OrderedJson::array({r3(p.x), r3(p.y)}); }
 
-std::string hex(Color c) {
-  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  char buf[16];
-  if (byte(c.a) == 255)
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
-  else
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-  return buf;
-}
+std::string hex(Color c) { return tools::HexColor(c); }
 
 Color colorOf(const std::string& text) {
   Color c;
@@ -541,55 +528,6 @@ OrderedJson AfterSkeleton(const Figure& f, const std::string& name) {
   if (!afterSlots.empty()) after["slots"] = afterSlots;
   doc["animations"] = OrderedJson{{"complete", complete}, {"after", after}};
   return doc;
-}
-
-std::string PrintSkeleton(const OrderedJson& skeleton) {
-  std::ostringstream out;
-  out << "{\n";
-  bool firstTop = true;
-  for (auto it = skeleton.begin(); it != skeleton.end(); ++it) {
-    if (!firstTop) out << ",\n";
-    firstTop = false;
-    out << "  " << OrderedJson(it.key()).dump() << ": ";
-    if (it.value().is_array()) {
-      out << "[\n";
-      for (size_t i = 0; i < it.value().size(); ++i)
-        out << "    " << it.value()[i].dump() << (i + 1 < it.value().size() ? ",\n" : "\n");
-      out << "  ]";
-    } else if (it.key() == "animations") {
-      out << "{\n";
-      bool firstAnim = true;
-      for (auto a = it.value().begin(); a != it.value().end(); ++a) {
-        if (!firstAnim) out << ",\n";
-        firstAnim = false;
-        out << "    " << OrderedJson(a.key()).dump() << ": {\n";
-        bool firstField = true;
-        for (auto fld = a.value().begin(); fld != a.value().end(); ++fld) {
-          if (!firstField) out << ",\n";
-          firstField = false;
-          out << "      " << OrderedJson(fld.key()).dump() << ": ";
-          if (fld.value().is_object()) {
-            out << "{\n";
-            bool firstEntry = true;
-            for (auto e = fld.value().begin(); e != fld.value().end(); ++e) {
-              if (!firstEntry) out << ",\n";
-              firstEntry = false;
-              out << "        " << OrderedJson(e.key()).dump() << ": " << e.value().dump();
-            }
-            out << "\n      }";
-          } else {
-            out << fld.value().dump();
-          }
-        }
-        out << "\n    }";
-      }
-      out << "\n  }";
-    } else {
-      out << it.value().dump();
-    }
-  }
-  out << "\n}\n";
-  return out.str();
 }
 
 }  // namespace ink::levels

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/common/skeleton_text.h"
 #include "tools/levels/generator/figure.h"
 
 namespace ink::levels {
@@ -27,7 +28,7 @@ OrderedJson AfterSkeleton(const Figure& f, const std::string& name);
 
 // The skeleton as text: one line per bone, slot and timeline, so that a
 // designer can read and edit it.
-std::string PrintSkeleton(const OrderedJson& skeleton);
+using tools::PrintSkeleton;
 
 // Bounds of everything the figure draws (route and parts), min and max.
 struct Bounds {

@@ -5,13 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "engine/core/serialization.h"
 #include "gameplay/game_config.h"
+#include "tools/common/asset_files.h"
 #include "tools/levels/level_rules.h"
 
 #ifndef INK_LEVELGEN_RESOURCES
@@ -105,35 +104,8 @@ const char* kindName(Kind k) {
   return "?";
 }
 
-std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Writes when the text differs; answers false on a write failure.
 bool writeIfChanged(const fs::path& file, const std::string& text, int* written, std::ostream& err) {
-  if (fs::exists(file) && readText(file) == text) return true;
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  const fs::path temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      err << "generate: cannot write " << temp.string() << "\n";
-      return false;
-    }
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    err << "generate: cannot replace " << file.string() << ": " << ec.message() << "\n";
-    return false;
-  }
-  ++*written;
-  return true;
+  return tools::WriteIfChanged(file, text, written, err, "generate");
 }
 
 OrderedJson refTo(const std::string& path) { return OrderedJson{{"ref", path}}; }
