@@ -15,11 +15,30 @@ function(ink_library name)
   ink_precompile(${name})
 endfunction()
 
-# Heavy headers nearly every file includes, compiled once per target.
+# Heavy headers nearly every file includes, compiled once and shared: every
+# library reuses the precompiled header of `ink_pch`, every test binary that
+# of `ink_test_pch` (which adds GoogleTest). One header per target would cost
+# about 130 MB of disk each, some 6 GB for a build tree. Targets that reuse a
+# header must compile with the same options, which ink_target_warnings and the
+# global sanitizer options give them.
+set(INK_PCH_HEADERS <algorithm> <functional> <memory> <string> <string_view> <unordered_map> <vector>
+    <nlohmann/json.hpp>)
+if(INK_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/ink_pch.cpp "// the shared precompiled header's own translation unit\n")
+  add_library(ink_pch OBJECT ${CMAKE_BINARY_DIR}/ink_pch.cpp)
+  target_link_libraries(ink_pch PRIVATE nlohmann_json::nlohmann_json)
+  ink_target_warnings(ink_pch)
+  target_precompile_headers(ink_pch PRIVATE ${INK_PCH_HEADERS})
+endif()
+
+# ink_precompile(target [test]): use the shared precompiled header.
 function(ink_precompile target)
-  if(INK_PCH)
-    target_precompile_headers(${target} PRIVATE
-      <algorithm> <functional> <memory> <string> <string_view> <unordered_map> <vector>
-      <nlohmann/json.hpp> ${ARGN})
+  if(NOT INK_PCH)
+    return()
+  endif()
+  if("${ARGN}" STREQUAL "test")
+    target_precompile_headers(${target} REUSE_FROM ink_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ink_pch)
   endif()
 endfunction()
