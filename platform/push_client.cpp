@@ -362,6 +362,8 @@ PushSubscriptionState PushClient::subscriptionState() const {
 
 void PushClient::waitUntilIdle() { worker_->waitUntilIdle(); }
 
+void PushClient::runScheduledNow() { worker_->runQueuedNow(); }
+
 void PushClient::registerDevice() {
   {
     std::lock_guard lock(mutex_);

@@ -232,6 +232,10 @@ class PushClient {
   // Blocks until the worker has run everything due by now (a delayed
   // registration is not waited for). Not from a callback.
   void waitUntilIdle();
+  // Runs everything scheduled (registration, sandbox changes and
+  // notifications) at once, in order, and waits for it. For tests, which
+  // keep the default delays so that the app's start step always comes first.
+  void runScheduledNow();
 
   std::filesystem::path stateFile() const;
   std::filesystem::path startFile() const;

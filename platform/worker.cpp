@@ -42,6 +42,19 @@ void Worker::waitUntilIdle() {
   changed_.wait(lock, [&] { return stop_ || (!running_ && (tasks_.empty() || tasks_.begin()->first > now)); });
 }
 
+void Worker::runQueuedNow() {
+  {
+    std::lock_guard lock(mutex_);
+    std::multimap<Clock::time_point, Task> due;
+    const auto now = Clock::now();
+    // Equal keys keep their insertion order, which is the old due order.
+    for (auto& [at, task] : tasks_) due.emplace(now, std::move(task));
+    tasks_ = std::move(due);
+  }
+  changed_.notify_all();
+  waitUntilIdle();
+}
+
 void Worker::run() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -34,6 +34,11 @@ class Worker {
   // Blocks until every task due by now has run (later ones are left).
   void waitUntilIdle();
 
+  // Makes every queued task due at once, keeping their order, then waits
+  // until idle: what a test calls where the real service would take its
+  // time, so that nothing in it depends on the timing of threads.
+  void runQueuedNow();
+
  private:
   using Clock = std::chrono::steady_clock;
   void run();

@@ -52,7 +52,7 @@ class OneSignalManagerTest : public test::EngineFixture {
   }
   // Lets the client's worker report what is due, then the main thread run it.
   void deliver() {
-    push().waitUntilIdle();
+    push().runScheduledNow();
     runFrames(1);
   }
 
@@ -65,7 +65,7 @@ class OneSignalManagerTest : public test::EngineFixture {
     services_ = std::make_unique<platform::AcquisitionServices>(world(), settings_);
   }
 
-  platform::PlatformSettings settings_{platform::Sandbox::parse(R"({"push": {"registration_delay_seconds": 0}})"),
+  platform::PlatformSettings settings_{platform::Sandbox::parse(R"({"push": {"registration_delay_seconds": 30}})"),
                                        {}};
   std::unique_ptr<platform::AcquisitionServices> services_;
 };
@@ -89,7 +89,7 @@ TEST_F(OneSignalManagerTest, StartsWithTheComponentAndHandsTheTokenToAttribution
   EXPECT_EQ(start["subscription_observers"], 1);
   EXPECT_FALSE(manager->LastIdReport()) << "no stored id to report at start";
 
-  push().waitUntilIdle();
+  push().runScheduledNow();
   EXPECT_EQ(storedUserId(), "") << "not before the main thread's turn";
   EXPECT_FALSE(attribution().pushToken());
   runFrames(1);
@@ -124,7 +124,7 @@ TEST_F(OneSignalManagerTest, StartsWithTheComponentAndHandsTheTokenToAttribution
 }
 
 TEST_F(OneSignalManagerTest, AChangeWithoutAPushTokenStoresTheUserIdButGivesAttributionNothing) {
-  setPushSandbox(R"({"registration_delay_seconds": 0, "no_push_token": true})");
+  setPushSandbox(R"({"registration_delay_seconds": 30, "no_push_token": true})");
   startManager();
   deliver();
   const platform::PushSubscriptionState state = push().subscriptionState();
@@ -139,7 +139,7 @@ TEST_F(OneSignalManagerTest, AChangeWithoutAPushTokenStoresTheUserIdButGivesAttr
 }
 
 TEST_F(OneSignalManagerTest, AChangeToAnEmptyUserIdReplacesTheStoredOne) {
-  setPushSandbox(R"({"registration_delay_seconds": 0, "change": {"user_id": ""}})");
+  setPushSandbox(R"({"registration_delay_seconds": 30, "change": {"user_id": ""}})");
   OneSignalManager* manager = startManager();
   deliver();
   ASSERT_EQ(console().count("OneSignal_stateChanges: "), 2u) << "the registration, then the change";
@@ -196,9 +196,9 @@ TEST_F(OneSignalManagerTest, TheStoredIdIsReportedUnlessTheDataServiceHasIt) {
 
 TEST_F(OneSignalManagerTest, TheHandlersRunOnTheMainThreadForADeliveredNotification) {
   ink::ScopedTestMode testMode(true);  // the handlers' trace goes through SimpleLog
-  setPushSandbox(R"({"registration_delay_seconds": 0, "notification": {"title": "Puzzle", "opened": true}})");
+  setPushSandbox(R"({"registration_delay_seconds": 30, "notification": {"title": "Puzzle", "opened": true}})");
   startManager();
-  push().waitUntilIdle();
+  push().runScheduledNow();
   EXPECT_FALSE(console().contains("OneSignal notification received: Puzzle"));
   runFrames(1);
   EXPECT_TRUE(console().contains("OneSignal notification received: Puzzle"));

@@ -45,7 +45,7 @@ class PushInbox {
     };
   }
 
-  // Read after waitUntilIdle(), which orders them after the worker's writes.
+  // Read after runScheduledNow(), which orders them after the worker's writes.
   std::vector<PushSubscriptionStateChanges> changes;
   std::vector<PushSubscriptionState> currentAtReport;
   std::vector<PushNotification> receivedNotifications;
@@ -62,7 +62,7 @@ PushSettings pushSettingsOf(const std::string& section) {
 
 class PushClientTest : public ::testing::Test {
  protected:
-  std::unique_ptr<PushClient> make(const std::string& section = R"({"registration_delay_seconds": 0})") {
+  std::unique_ptr<PushClient> make(const std::string& section = R"({"registration_delay_seconds": 30})") {
     PushOptions options;
     options.dataFolder = dir_.path();
     options.settings = pushSettingsOf(section);
@@ -85,7 +85,7 @@ class PushClientTest : public ::testing::Test {
     PushInbox inbox;
     auto client = make(section);
     startLikeTheGame(*client, inbox, appId);
-    client->waitUntilIdle();
+    client->runScheduledNow();
     return inbox.changes;
   }
 
@@ -101,7 +101,7 @@ TEST_F(PushClientTest, AFreshInstallIsReportedOnceOnTheWorkerAndKeptForLaterRuns
   auto client = make();
   EXPECT_EQ(client->subscriptionState(), PushSubscriptionState{}) << "nothing before the registration";
   startLikeTheGame(*client, inbox);
-  client->waitUntilIdle();
+  client->runScheduledNow();
 
   ASSERT_EQ(inbox.changes.size(), 1u);
   const PushSubscriptionStateChanges& c = inbox.changes[0];
@@ -140,7 +140,7 @@ TEST_F(PushClientTest, AFreshInstallIsReportedOnceOnTheWorkerAndKeptForLaterRuns
   EXPECT_EQ(again->subscriptionState(), kept) << "the kept state answers before the registration";
   PushInbox second;
   startLikeTheGame(*again, second);
-  again->waitUntilIdle();
+  again->runScheduledNow();
   EXPECT_TRUE(second.changes.empty()) << "nothing changed since the last report";
   EXPECT_EQ(again->subscriptionState(), kept);
   EXPECT_TRUE(readLines(again->subscriptionChangesFile()).empty());
@@ -148,18 +148,18 @@ TEST_F(PushClientTest, AFreshInstallIsReportedOnceOnTheWorkerAndKeptForLaterRuns
 }
 
 TEST_F(PushClientTest, ANewTokenOrAnotherAppIdIsReportedAtTheNextStart) {
-  const auto first = run(R"({"registration_delay_seconds": 0})");
+  const auto first = run(R"({"registration_delay_seconds": 30})");
   ASSERT_EQ(first.size(), 1u);
   const PushSubscriptionState kept = first[0].to;
 
-  const auto rotated = run(R"({"registration_delay_seconds": 0, "new_push_token": true})");
+  const auto rotated = run(R"({"registration_delay_seconds": 30, "new_push_token": true})");
   ASSERT_EQ(rotated.size(), 1u);
   EXPECT_EQ(rotated[0].from, kept);
   EXPECT_EQ(rotated[0].to.userId, kept.userId) << "the user id stays with the install";
   EXPECT_NE(rotated[0].to.pushToken, kept.pushToken);
 
   engine::ConsoleCapture console;
-  const auto other = run(R"({"registration_delay_seconds": 0})", "app-2");
+  const auto other = run(R"({"registration_delay_seconds": 30})", "app-2");
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other[0].from, PushSubscriptionState{}) << "user ids belong to one app";
   EXPECT_NE(other[0].to.userId, kept.userId);
@@ -170,13 +170,13 @@ TEST_F(PushClientTest, AChangeWithoutAnObserverWaitsForTheFirstOne) {
   PushInbox inbox;
   auto client = make();
   ASSERT_TRUE(client->startInit("app-1").endInit());
-  client->waitUntilIdle();
+  client->runScheduledNow();
   EXPECT_TRUE(client->subscriptionState().subscribed) << "registered";
   EXPECT_TRUE(readLines(client->subscriptionChangesFile()).empty()) << "no one to report to yet";
 
   client->addSubscriptionObserver(inbox.observer());
   client->addSubscriptionObserver(nullptr);
-  client->waitUntilIdle();
+  client->runScheduledNow();
   ASSERT_EQ(inbox.changes.size(), 1u);
   EXPECT_EQ(inbox.changes[0].from, PushSubscriptionState{});
   EXPECT_EQ(inbox.changes[0].to, client->subscriptionState());
@@ -189,15 +189,15 @@ TEST_F(PushClientTest, SandboxFaultsAndChangesShapeTheReports) {
     // The reported "to" states: user id set?, token set?, subscribed.
     std::vector<std::tuple<bool, bool, bool>> reports;
   } cases[] = {
-      {"never registers", R"({"registration_delay_seconds": 0, "never_register": true,
+      {"never registers", R"({"registration_delay_seconds": 30, "never_register": true,
                               "change": {"push_token": "t"}})",
        {}},
-      {"no push token", R"({"registration_delay_seconds": 0, "no_push_token": true})", {{true, false, false}}},
-      {"token withdrawn", R"({"registration_delay_seconds": 0, "change": {"push_token": "", "subscribed": false}})",
+      {"no push token", R"({"registration_delay_seconds": 30, "no_push_token": true})", {{true, false, false}}},
+      {"token withdrawn", R"({"registration_delay_seconds": 30, "change": {"push_token": "", "subscribed": false}})",
        {{true, true, true}, {true, false, false}}},
-      {"user id emptied", R"({"registration_delay_seconds": 0, "change": {"user_id": ""}})",
+      {"user id emptied", R"({"registration_delay_seconds": 30, "change": {"user_id": ""}})",
        {{true, true, true}, {false, true, true}}},
-      {"a change to the same state", R"({"registration_delay_seconds": 0, "change": {"subscribed": true}})",
+      {"a change to the same state", R"({"registration_delay_seconds": 30, "change": {"subscribed": true}})",
        {{true, true, true}}},
   };
   for (const Case& c : cases) {
@@ -256,13 +256,13 @@ TEST_F(PushClientTest, ANotificationRunsTheHandlersAndShowsAsTheAppChose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PushInbox inbox;
-    auto client = make(std::string(R"({"registration_delay_seconds": 0, "notification": )") + c.notification + "}");
+    auto client = make(std::string(R"({"registration_delay_seconds": 30, "notification": )") + c.notification + "}");
     ASSERT_TRUE(client->startInit("app-1")
                     .handleNotificationReceived(inbox.received())
                     .handleNotificationOpened(inbox.opened())
                     .endInit());
     if (c.choice) client->setInFocusDisplaying(*c.choice);
-    client->waitUntilIdle();
+    client->runScheduledNow();
 
     ASSERT_EQ(inbox.receivedNotifications.size(), 1u);
     const PushNotification& n = inbox.receivedNotifications[0];
@@ -291,10 +291,10 @@ TEST_F(PushClientTest, ANotificationRunsTheHandlersAndShowsAsTheAppChose) {
 
 TEST_F(PushClientTest, ANotificationReachesOnlyASubscribedDevice) {
   PushInbox inbox;
-  auto client = make(R"({"registration_delay_seconds": 0, "no_push_token": true, "notification": {"title": "Hi"}})");
+  auto client = make(R"({"registration_delay_seconds": 30, "no_push_token": true, "notification": {"title": "Hi"}})");
   engine::ConsoleCapture console;
   ASSERT_TRUE(client->startInit("app-1").handleNotificationReceived(inbox.received()).endInit());
-  client->waitUntilIdle();
+  client->runScheduledNow();
   EXPECT_TRUE(inbox.receivedNotifications.empty());
   EXPECT_TRUE(console.contains(engine::LogLevel::Warning, "\"Hi\" is not delivered: the device is not subscribed"));
   const auto lines = readLines(client->notificationsFile());
@@ -322,7 +322,7 @@ TEST_F(PushClientTest, ADamagedStateIsSetAsideAndTheDeviceRegistersAnew) {
     EXPECT_EQ(::test::readFile(pushDir() / aside), text) << "set aside as it was, never over an earlier one";
 
     startLikeTheGame(*client, inbox);
-    client->waitUntilIdle();
+    client->runScheduledNow();
     ASSERT_EQ(inbox.changes.size(), 1u) << "registers as a fresh install";
     EXPECT_EQ(inbox.changes[0].from, PushSubscriptionState{});
   }
