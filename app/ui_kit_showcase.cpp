@@ -53,7 +53,7 @@ void UIKitShowcase::start() {
   if (engine::SceneObject* o = Find("Card")) m_Card = o->getComponent<AnimShowUI>();
   if (engine::SceneObject* o = Find("Badge")) m_Badge = o->getComponent<AnimShowUI>();
   m_Stage = Find("Stage");
-  m_Rig = world().findObjectOfType<CameraControl>();
+  m_Rig = world().findObjectOfType<CameraControl>(true);  // idle rigs are disabled
   m_Dot = world().find("InkDot");
   m_Pointer = world().find("Pointer");
   if (CountingLabel* score = m_Score.get()) score->SetValue(0);

@@ -26,9 +26,13 @@
 //
 // MyCamera2DFollow follows a target every physics step with dead zones
 // (m_DeltaX, m_DeltaY as fractions of the view), axis locks, limits (x
-// only while m_EnableLimit, y always) and critically damped smoothing;
-// once the x axis has caught up, the camera never scrolls back left of
-// where it caught up (m_MinPos.x follows it).
+// only while m_EnableLimit, y always) and critically damped smoothing
+// (0.3 s while an axis re-follows, else m_Damping). After StartFollow each
+// axis catches up with the target once; from then on it holds while the
+// target stays inside the dead zone, and once the target leaves it the
+// axis follows for good (until the next StartFollow). When x catches up
+// the camera never scrolls back left of that place (m_MinPos.x follows).
+// The limits default to no limit.
 
 #include <random>
 #include <string_view>

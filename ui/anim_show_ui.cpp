@@ -40,6 +40,10 @@ void AnimShowUI::SetUp() {
     case AnimType::MoveDown: m_DeltaMove.y = -1.2f * size.y; break;
     default: break;
   }
+  PlaceAtStart();
+}
+
+void AnimShowUI::PlaceAtStart() {
   if (m_AnimType == AnimType::Scale) transform().setLocalScale({0, 0, 0});
   else SetPlace(m_FirstPos - m_DeltaMove);
 }
@@ -47,7 +51,13 @@ void AnimShowUI::SetUp() {
 void AnimShowUI::StartAnim(bool ignoreTimeScale) {
   if (world().time().timeScale <= 0 && !ignoreTimeScale) return;
   if (GameSetting* settings = GameSetting::getInstance(); settings && !settings->ANIM_UI) return;
-  if (!IS_ANIM_RUNNING) SetUp();
+  if (!IS_ANIM_RUNNING) {
+    // After an exit the element sits at the start of its entrance: its
+    // rest place and scale are the ones captured before.
+    if (m_Hidden) PlaceAtStart();
+    else SetUp();
+  }
+  m_Hidden = false;
   IS_ANIM_RUNNING = true;
   gameObject().setActive(true);
   if (m_AnimType == AnimType::Scale) transform().setLocalScale({0, 0, 0});
@@ -91,6 +101,7 @@ void AnimShowUI::AnimShow() {
 void AnimShowUI::AnimHide() {
   engine::TweenService* tweens = world().service<engine::TweenService>();
   m_Tween.kill();
+  m_Hidden = m_AnimType != AnimType::None;
   if (m_AnimType == AnimType::Scale) {
     if (tweens) m_Tween = TweenScale(*tweens, {0, 0, 0});
     else transform().setLocalScale({0, 0, 0});

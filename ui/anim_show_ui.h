@@ -16,7 +16,8 @@
 // otherwise), AnimShow() tweens it back in m_TimeAnim. A slide clears
 // IS_ANIM_RUNNING m_TimeAnim seconds of game time after it starts.
 // AnimHide() tweens it back to the start of the entrance (the element
-// stays active). Every tween eases out with a slight overshoot (back
+// stays active); a later StartAnim brings it back to the place and scale
+// captured before the exit (not to where the exit left it). Every tween eases out with a slight overshoot (back
 // ease-out) on unscaled real time.
 //
 // "Place" is the anchored position for a UI element (RectTransform) and the
@@ -59,12 +60,14 @@ class AnimShowUI : public engine::Component {
 
  private:
   void SetUp();
+  void PlaceAtStart();
   engine::Vec2 Place() const;
   void SetPlace(engine::Vec2 p);
   engine::TweenHandle TweenPlace(engine::TweenService& tweens, engine::Vec2 to);
   engine::TweenHandle TweenScale(engine::TweenService& tweens, engine::Vec3 to);
 
   engine::TweenHandle m_Tween;
+  bool m_Hidden = false;  // AnimHide ran: the element waits at the start of its entrance
 };
 
 void RegisterAnimShowUI(engine::ComponentRegistry& registry);

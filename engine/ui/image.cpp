@@ -50,11 +50,14 @@ bool Image::setNativeSize(TextureCache& textures) {
 
 namespace {
 
-// Nine quads covering `outer` with the slices of a square mask of side
+// The quads covering `outer` with the slices of a square mask of side
 // `size` whose corner tiles are `corner` pixels; `cornerUnits` is the
 // corner's size in local units (shrunk when the rectangle is too small).
-void appendNineSlice(Mesh& mesh, Rect outer, float cornerUnits, int corner, int size) {
-  if (outer.width <= 0 || outer.height <= 0) return;
+// The centre slice is left out: the mask is uniform there, so callers
+// draw it as a plain rectangle (a fill instead of a stretched blit), or
+// not at all. Answers the centre's rectangle.
+Rect appendNineSlice(Mesh& mesh, Rect outer, float cornerUnits, int corner, int size) {
+  if (outer.width <= 0 || outer.height <= 0) return {};
   const float cx = std::min(cornerUnits, outer.width * 0.5f);
   const float cy = std::min(cornerUnits, outer.height * 0.5f);
   const float xs[4] = {outer.x, outer.x + cx, outer.x + outer.width - cx, outer.x + outer.width};
@@ -67,11 +70,21 @@ void appendNineSlice(Mesh& mesh, Rect outer, float cornerUnits, int corner, int 
   for (int row = 0; row < 3; ++row) {
     if (ys[row + 1] <= ys[row]) continue;
     for (int col = 0; col < 3; ++col) {
-      if (xs[col + 1] <= xs[col]) continue;
+      if (xs[col + 1] <= xs[col] || (row == 1 && col == 1)) continue;
       appendQuad(mesh, {xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]}, Color::white(),
                  {us[col], vs[row]}, {us[col + 1], vs[row + 1]});
     }
   }
+  return {xs[1], ys[1], std::max(xs[2] - xs[1], 0.0f), std::max(ys[2] - ys[1], 0.0f)};
+}
+
+// A plain rectangle of one colour (the uniform centre of a mask).
+void submitFill(CanvasDrawContext& context, const RectLayout& layout, Rect rect, Color color) {
+  if (rect.width <= 0 || rect.height <= 0 || color.a <= 0) return;
+  Mesh& mesh = context.list.scratch();
+  mesh.clear();
+  appendQuad(mesh, rect, Color::white());
+  context.list.submitMesh(context.key, mesh, layout.toScreen, color);
 }
 
 }  // namespace
@@ -126,10 +139,12 @@ void Image::drawShape(CanvasDrawContext& context, const RectLayout& layout, Colo
       const Rect outer{r.x + shadowOffset.x - pad, r.y + shadowOffset.y - pad, r.width + 2 * pad,
                        r.height + 2 * pad};
       mesh.clear();
-      appendNineSlice(mesh, outer, static_cast<float>(corner) / scale, corner, shadow_.size);
+      const Rect centre = appendNineSlice(mesh, outer, static_cast<float>(corner) / scale, corner, shadow_.size);
       Color sc = shadowColor;
       sc.a *= c.a;
       context.list.submitMesh(context.key, mesh, layout.toScreen, sc, shadow_.texture);
+      // The shadow's centre lies under the shape; only a see-through fill shows it.
+      if (c.a < 1) submitFill(context, layout, centre, sc);
     }
   }
 
@@ -141,8 +156,9 @@ void Image::drawShape(CanvasDrawContext& context, const RectLayout& layout, Colo
     std::snprintf(key, sizeof key, "@ui/rrect/%g", static_cast<double>(radiusPx));
     if (fetch(fill_, key, [&] { return shape_texture::roundedRect(radiusPx, 0); })) {
       const int corner = (fill_.size - 2) / 2;
-      appendNineSlice(mesh, r, static_cast<float>(corner) / scale, corner, fill_.size);
+      const Rect centre = appendNineSlice(mesh, r, static_cast<float>(corner) / scale, corner, fill_.size);
       context.list.submitMesh(context.key, mesh, layout.toScreen, c, fill_.texture);
+      submitFill(context, layout, centre, c);
     }
   }
 
