@@ -78,7 +78,10 @@ void Toast::showToast(const std::string& text, float duration) {
     m_Pop = engine::tweenScale(*tweens, *holder, rest, kPopTime);
   }
   if (engine::Text* t = txt.get()) t->text = text;
-  if (!tweens) return;
+  if (!tweens) {
+    SetFade(1);
+    return;
+  }
   tweens->setSpeed(1);
   const engine::Handle<Toast> self = handle<Toast>();
   auto fade = [&](float to, float seconds) {
