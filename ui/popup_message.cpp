@@ -25,9 +25,8 @@ void SetShown(const engine::Handle<engine::Button>& button, bool shown) {
   if (engine::Button* b = button.get()) b->gameObject().setActive(shown);
 }
 
-// The single instance of a box class: the registered one, else (when asked)
-// one in the loaded scenes, else a fresh one from the template, inactive
-// until shown.
+// The single instance of a box class: the registered one, else one in the
+// loaded scenes, else a fresh one from the template, inactive until shown.
 template <class Box>
 Box* FindOrMake(bool searchScenes) {
   if (Box* live = Box::instance.get()) return live;
@@ -165,7 +164,7 @@ void PopupMessage::HidePopup() {
 
 // ---- OLPopupMessage ---------------------------------------------------------------
 
-OLPopupMessage* OLPopupMessage::getInstance() { return FindOrMake<OLPopupMessage>(false); }
+OLPopupMessage* OLPopupMessage::getInstance() { return FindOrMake<OLPopupMessage>(true); }
 
 void OLPopupMessage::awake() {
   if (OLPopupMessage* live = instance.get(); live && live != this) {

@@ -8,8 +8,8 @@
 // advert test scenes, is the same box without animation (Show activates
 // it, a click or Hide deactivates it). Each is a single instance made on
 // first use from its template ("Prefabs/UI/Common/PopupMessage",
-// "Prefabs/UI/Common/OLPopupMessage"); a PopupMessage found in the loaded
-// scenes is adopted first. The instance moves to the persistent scene, is
+// "Prefabs/UI/Common/OLPopupMessage"); a box of the class found in the
+// loaded scenes is adopted first. The instance moves to the persistent scene, is
 // named after its class and is only deactivated between uses. A later
 // component of the same class destroys its own object when it wakes. When
 // the template is missing the engine logs it and the call shows nothing.

@@ -42,6 +42,8 @@ struct Screen {
   std::optional<Rect> safe;
 };
 
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
 class UIKitScene : public test::EngineFixture {
  protected:
   void open(const Screen& s) {

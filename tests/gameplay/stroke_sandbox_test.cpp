@@ -92,6 +92,8 @@ struct SandboxScreen {
   int w, h;
 };
 
+void PrintTo(const SandboxScreen& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
 class StrokeSandboxScreens : public test::EngineFixture, public ::testing::WithParamInterface<SandboxScreen> {};
 
 TEST_P(StrokeSandboxScreens, TheSheetIsWhollyOnScreen) {
