@@ -2,11 +2,14 @@
 
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
+#include "app/scene_config.h"
+#include "app/ui_kit_showcase.h"
 #include "app/settings/game_setting.h"
 #include "sound/sound_components.h"
 #include "engine/app/engine.h"
 #include "gameplay/gameplay_components.h"
 #include "platform/sandbox.h"
+#include "ui/ui_components.h"
 #include "utils/utils_components.h"
 
 namespace ink {
@@ -15,9 +18,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterUtilsComponents(registry);
   RegisterSettingsComponents(registry);
   RegisterSoundComponents(registry);
+  RegisterUiKitComponents(registry);
   RegisterAnalyticsComponents(registry);
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
+  RegisterSceneLoading(registry);
+  RegisterUIKitShowcase(registry);
 }
 
 void SetUpGame(engine::Engine& engine, platform::PlatformSettings& settings) {

@@ -3,12 +3,14 @@
 #include "engine/components/skeleton_animation.h"
 #include "engine/core/serialization.h"
 #include "gameplay/box_collider_2d.h"
+#include "gameplay/camera_fitting.h"
 #include "gameplay/circle_collider_2d.h"
 #include "gameplay/drawing_physics_2d.h"
 #include "gameplay/game_level_controller.h"
 #include "gameplay/game_prefab_manager.h"
 #include "gameplay/hint_point_controller.h"
 #include "gameplay/icon_success_controller.h"
+#include "gameplay/label_hint.h"
 #include "gameplay/level_config_manager.h"
 #include "gameplay/level_tryout.h"
 #include "gameplay/physics_manager.h"
@@ -74,6 +76,8 @@ void RegisterGameplayComponents(engine::ComponentRegistry& r) {
       .field("m_IconSuccess", &GameLevelController::m_IconSuccess);
   r.add<LevelTryout>("LevelTryout").field("m_PrefabNumber", &LevelTryout::m_PrefabNumber).field("m_Title", &LevelTryout::m_Title).field("m_Drawing", &LevelTryout::m_Drawing);
   RegisterGameDataManager(r);
+  RegisterCameraFitting(r);
+  RegisterLabelHint(r);
 }
 
 }  // namespace ink

@@ -71,7 +71,9 @@ void DrawList::pushClip(Rect r) {
     const float y1 = std::min(r.y + r.height, outer.y + outer.height);
     r = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
   }
-  clips_.push_back(r);
+  // The same rectangle as the last one pushed shares its index, so the
+  // items under one mask still batch together.
+  if (clips_.empty() || !(clips_.back() == r)) clips_.push_back(r);
   clipStack_.push_back(static_cast<int>(clips_.size()) - 1);
 }
 

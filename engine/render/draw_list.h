@@ -11,6 +11,7 @@
 //
 // Clipping: pushClip() intersects a screen-pixel rectangle with the current
 // clip; items submitted until the matching popClip() are clipped to it.
+// Consecutive pushes of one rectangle share one clip, so their items batch.
 //
 // Items hold textures by handle: an item whose texture has gone by flush()
 // time is skipped. Main thread only.

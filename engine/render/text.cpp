@@ -504,6 +504,7 @@ const TextRenderer::Layout& TextRenderer::layout(std::string_view text, const Te
                 static_cast<double>(style.lineSpacing), static_cast<double>(wrapWidth));
   key += buf;
   if (auto* found = layouts_.find(key, frame_)) return **found;
+  ++layoutsBuilt_;
   return *layouts_.insert(std::move(key), buildLayout(text, style, wrapWidth), frame_);
 }
 
@@ -523,7 +524,7 @@ TextureHandle TextRenderer::runTexture(int font, const std::string& text) {
 }
 
 void TextRenderer::submit(DrawList& list, DrawKey key, std::string_view text, const TextStyle& style, Rect box,
-                          const Affine2& model, BlendMode blend) {
+                          const Affine2& model, BlendMode blend, Color tint) {
   const Layout& laid = layout(text, style, box.width);
   if (laid.lines.empty()) return;
   float blockTop = box.y + box.height;
@@ -548,7 +549,7 @@ void TextRenderer::submit(DrawList& list, DrawKey key, std::string_view text, co
       const float w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
       mesh.clear();
       appendQuad(mesh, {x0, top - h, w, h}, run.color);
-      list.submitMesh(key, mesh, model, Color::white(), tex, blend);
+      list.submitMesh(key, mesh, model, tint, tex, blend);
     }
   }
 }

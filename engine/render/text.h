@@ -99,8 +99,14 @@ class TextRenderer {
   // submits one textured quad per run. Text overflowing the box is not
   // clipped (use a draw-list clip). A zero-width box anchors the lines at
   // box.x according to the horizontal alignment and does not wrap.
+  // `tint` multiplies every run's colour when drawn: it is not part of the
+  // layout, so a fade that changes only the tint reuses the cached layout
+  // (TextStyle::color is, and changing it lays the text out anew).
   void submit(DrawList& list, DrawKey key, std::string_view text, const TextStyle& style, Rect box,
-              const Affine2& model = Affine2::identity(), BlendMode blend = BlendMode::Alpha);
+              const Affine2& model = Affine2::identity(), BlendMode blend = BlendMode::Alpha,
+              Color tint = Color::white());
+  // Layouts built so far (cache misses), for tests and benchmarks.
+  uint64_t layoutsBuilt() const { return layoutsBuilt_; }
 
   void setCacheLimits(size_t runTextures, size_t layouts);
   size_t cachedRunCount() const;
@@ -142,6 +148,7 @@ class TextRenderer {
   size_t runLimit_ = 256;
   size_t layoutLimit_ = 256;
   uint64_t frame_ = 0;
+  uint64_t layoutsBuilt_ = 0;
 };
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 namespace engine {
 
 bool Button::click() {
-  if (!interactable() || !isActiveAndEnabled()) return false;
+  if (!isInteractable() || !isActiveAndEnabled()) return false;
   onClick.invoke();
   return true;
 }

@@ -18,8 +18,8 @@ class Button : public Selectable {
 
   UiEvent<> onClick;
 
-  // Clicks from code: the listeners run when the button is interactable and
-  // active; answers whether they did.
+  // Clicks from code: the listeners run when the button is interactable
+  // (isInteractable()) and active; answers whether they did.
   bool click();
 
  protected:

@@ -19,6 +19,13 @@
 // above every world drawable of a lower layer, and inside a canvas the
 // hierarchy order decides.
 //
+// Canvas groups and masks (canvas_group.h): the walk carries the product
+// of the CanvasGroup alphas above each object into CanvasDrawContext::alpha,
+// skips raycast targets under a group that does not block raycasts, and
+// clips the descendants of a RectMask2D to its screen rectangle (drawing
+// and touches alike). A nested canvas starts from the group alpha and
+// raycast setting of the objects above it.
+//
 // Textures and text: submit(list) draws with the World's services
 // TextureCache and TextRenderer, or those of the Renderer service when
 // those are not set; without them images with sprites and texts draw
@@ -49,6 +56,16 @@ struct CanvasDrawContext {
   TextureCache* textures;  // null: nothing textured can draw
   TextRenderer* text;      // null: texts draw nothing
   Resources& resources;
+  float alpha = 1;         // the canvas groups' alpha at the graphic: multiply it in
+  float scale = 1;         // screen pixels per canvas unit of the root canvas
+};
+
+// What the canvas walk knows at an object (see above).
+struct CanvasNodeState {
+  float alpha = 1;
+  bool blocksRaycasts = true;
+  bool clipped = false;
+  Rect clip{};  // screen pixels, when clipped
 };
 
 // Reference resolution and how to match it.
@@ -97,7 +114,7 @@ class Canvas : public CanvasLayer {
   Graphic* raycast(Vec2 screenPoint) const;
 
   // Visits the objects this canvas draws with their layouts, in draw order.
-  // visit(SceneObject&, const RectLayout&).
+  // visit(SceneObject&, const RectLayout&, const CanvasNodeState&).
   template <class F>
   void forEachDrawn(F&& visit) const;
 
@@ -106,7 +123,13 @@ class Canvas : public CanvasLayer {
 
  private:
   template <class F>
-  void visitNode(SceneObject& object, const RectLayout& layout, F& visit) const;
+  void visitNode(SceneObject& object, const RectLayout& layout, CanvasNodeState state, F& visit) const;
+  // The state the walk starts from (a nested canvas inherits its ancestors' groups).
+  CanvasNodeState topState() const;
+  // The state at an object, from the state above it.
+  static CanvasNodeState stateAt(const SceneObject& object, CanvasNodeState above);
+  // The state the object's children start from.
+  static CanvasNodeState childState(const SceneObject& object, const RectLayout& layout, CanvasNodeState own);
 
   bool warnedNoServices_ = false;
 };
@@ -122,21 +145,24 @@ void Canvas::forEachDrawn(F&& visit) const {
   SceneObject& self = gameObject();
   if (!self.activeInHierarchy()) return;
   RectLayout top = isRootCanvas() ? rootLayout() : layoutOf(self);
-  visitNode(self, top, visit);
+  visitNode(self, top, topState(), visit);
 }
 
 template <class F>
-void Canvas::visitNode(SceneObject& object, const RectLayout& layout, F& visit) const {
-  visit(object, layout);
+void Canvas::visitNode(SceneObject& object, const RectLayout& layout, CanvasNodeState state, F& visit) const {
+  const CanvasNodeState own = stateAt(object, state);
+  visit(object, layout, own);
   const Transform& t = object.transform();
+  if (t.childCount() == 0) return;
+  const CanvasNodeState below = childState(object, layout, own);
   for (size_t i = 0; i < t.childCount(); ++i) {
     SceneObject& child = t.child(i)->gameObject();
     if (child.destroyed() || !child.activeInHierarchy()) continue;
     if (child.getComponent<Canvas>()) continue;  // draws itself
     if (const RectTransform* rt = child.getComponent<RectTransform>()) {
-      visitNode(child, rt->layoutIn(layout), visit);
+      visitNode(child, rt->layoutIn(layout), below, visit);
     } else {
-      visitNode(child, layout, visit);
+      visitNode(child, layout, below, visit);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/scene_object.h"
+#include "engine/ui/canvas_group.h"
 
 namespace engine {
 
@@ -24,6 +25,8 @@ void Selectable::setInteractable(bool on) {
   if (!on) presses_.clear();
   refreshTint();
 }
+
+bool Selectable::isInteractable() const { return interactable_ && CanvasGroup::allowsInteraction(gameObject()); }
 
 bool Selectable::isPressed() const {
   return std::any_of(presses_.begin(), presses_.end(), [](const Press& p) { return p.over; });
@@ -49,7 +52,7 @@ Selectable::Press* Selectable::findPress(int fingerId) {
 }
 
 void Selectable::handlePointerDown(const PointerEvent& e) {
-  if (!interactable_ || findPress(e.fingerId)) return;
+  if (!isInteractable() || findPress(e.fingerId)) return;
   presses_.push_back({e.fingerId, true});
   refreshTint();
   onPointerDown.invoke(e);
@@ -64,7 +67,7 @@ void Selectable::handlePointerUp(const PointerEvent& e) {
 }
 
 void Selectable::handlePointerClick(const PointerEvent& e) {
-  if (interactable_ && isActiveAndEnabled()) clicked(e);
+  if (isInteractable() && isActiveAndEnabled()) clicked(e);
 }
 
 void Selectable::handlePointerEnter(const PointerEvent& e) {

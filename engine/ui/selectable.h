@@ -5,7 +5,8 @@
 //   pressed and over it   pressedColor
 //   otherwise             normalColor
 // and sends pointer-down / pointer-up listeners. A press that began while it
-// was not interactable sends nothing. An unset target graphic defaults to
+// was not interactable (its own flag, or a CanvasGroup above it with
+// interactable off) sends nothing, and such a selectable takes no clicks. An unset target graphic defaults to
 // the first graphic on the same object (looked up at awake and, while it is
 // still unset, whenever the tint changes). The target graphic is made a
 // raycast target when it is found, so that the selectable can be pressed.
@@ -37,6 +38,8 @@ class Selectable : public PointerHandler {
 
   bool interactable() const { return interactable_; }
   void setInteractable(bool on);
+  // Interactable, and no CanvasGroup above it turns interaction off.
+  bool isInteractable() const;
   // Held by a touch that is over it now.
   bool isPressed() const;
   // Applies the tint of the current state to the target graphic.

@@ -119,7 +119,8 @@ anim::Skeleton& SkeletonGraphic::skeleton() {
 void SkeletonGraphic::draw(CanvasDrawContext& context, const RectLayout& layout) {
   ensureLoaded();
   if (dirty_) pose();
-  const Color tint = drawColor();
+  Color tint = drawColor();
+  tint.a *= context.alpha;
   if (tint.a <= 0 || items_.empty()) return;
   const Affine2 base = layout.toScreen * Affine2::scale({pixelsPerUnit, pixelsPerUnit});
   for (const anim::DrawItem& item : items_) {

@@ -43,9 +43,14 @@ void Text::draw(CanvasDrawContext& context, const RectLayout& layout) {
   if (text.empty() || !context.text) return;
   // A font that is set but missing draws nothing, rather than the default.
   if (!font.empty() && resolvedFont().empty()) return;
-  const TextStyle s = style();
-  if (s.color.a <= 0) return;
-  context.text->submit(context.list, context.key, text, s, layout.rect, layout.toScreen);
+  TextStyle s = style();
+  // The alpha (the colour's, the tint's and the canvas groups') goes in as
+  // a draw tint, so fading a text reuses its laid-out runs.
+  const float alpha = s.color.a * context.alpha;
+  if (alpha <= 0) return;
+  s.color.a = 1;
+  context.text->submit(context.list, context.key, text, s, layout.rect, layout.toScreen, BlendMode::Alpha,
+                       Color{1, 1, 1, alpha});
 }
 
 }  // namespace engine

@@ -6,7 +6,10 @@
 // Sizes are canvas units: fontSize 32 is 32 pixels on a canvas of scale 1
 // (the run textures are rendered at the font size and mapped by the canvas
 // scale). `font` is a resource path to a .ttf file; empty uses the default
-// family. Text outside the rectangle is not clipped.
+// family. Text outside the rectangle is not clipped (a RectMask2D above it
+// clips it). The colour's alpha is applied when the runs are drawn, so a
+// fade of the alpha (tweenAlpha, a CanvasGroup) does not lay the text out
+// again; a change of its red, green or blue does.
 
 #include <string>
 #include <string_view>

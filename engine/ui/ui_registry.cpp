@@ -3,6 +3,7 @@
 #include "engine/core/serialization.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -28,7 +29,22 @@ void registerUiComponents(ComponentRegistry& registry) {
   registry.add<Image>("Image")
       .base<Graphic>()
       .field("sprite", &Image::sprite)
-      .field("preserveAspect", &Image::preserveAspect);
+      .field("preserveAspect", &Image::preserveAspect)
+      .field("cornerRadius", &Image::cornerRadius)
+      .field("outlineWidth", &Image::outlineWidth)
+      .field("outlineColor", &Image::outlineColor)
+      .field("shadowColor", &Image::shadowColor)
+      .field("shadowOffset", &Image::shadowOffset)
+      .field("shadowSoftness", &Image::shadowSoftness)
+      .field("ringWidth", &Image::ringWidth)
+      .field("fillAmount", &Image::fillAmount)
+      .field("fillFade", &Image::fillFade);
+  registry.add<CanvasGroup>("CanvasGroup")
+      .field("alpha", &CanvasGroup::alpha)
+      .field("interactable", &CanvasGroup::interactable)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  registry.add<RectMask2D>("RectMask2D");
   registry.add<Text>("Text")
       .base<Graphic>()
       .field("text", &Text::text)

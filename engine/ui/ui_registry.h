@@ -5,7 +5,9 @@
 //   Canvas         sortingOrder
 //   CanvasScaler   referenceResolution, matchWidthOrHeight
 //   Graphic        color, raycastTarget (the base of the three below)
-//   Image          sprite, preserveAspect
+//   Image          sprite, preserveAspect, cornerRadius, outlineWidth,
+//                  outlineColor, shadowColor, shadowOffset, shadowSoftness,
+//                  ringWidth, fillAmount, fillFade
 //   Text           text, font, fontSize, bold, italic, hAlign, vAlign (enum
 //                  numbers: Left 0 / Centre 1 / Right 2, Top 0 / Middle 1 /
 //                  Bottom 2), wrap, richText, lineSpacing
@@ -16,6 +18,8 @@
 //   Button
 //   Toggle         isOn, checkmark
 //   EventSystem
+//   CanvasGroup    alpha, interactable, blocksRaycasts, ignoreParentGroups
+//   RectMask2D
 // Call once per World, before loading documents that contain UI.
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_tweens.h"
 
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
@@ -27,6 +28,12 @@ TweenBuilder<float> tweenAlpha(TweenService& tweens, Graphic& graphic, float end
   return tweens.to<float>(
       Handle<Graphic>(&graphic), [](Graphic& g) { return g.alpha(); }, [](Graphic& g, const float& a) { g.setAlpha(a); },
       end, seconds);
+}
+
+TweenBuilder<float> tweenGroupAlpha(TweenService& tweens, CanvasGroup& group, float end, float seconds) {
+  return tweens.to<float>(
+      Handle<CanvasGroup>(&group), [](CanvasGroup& g) { return g.alpha; },
+      [](CanvasGroup& g, const float& a) { g.alpha = a; }, end, seconds);
 }
 
 TweenBuilder<Vec2> tweenScale(TweenService& tweens, RectTransform& rect, Vec2 end, float seconds) {

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class CanvasGroup;
 class Graphic;
 class RectTransform;
 
@@ -23,6 +24,9 @@ TweenBuilder<Vec2> tweenSizeDelta(TweenService& tweens, RectTransform& rect, Vec
 // Graphic::color and its alpha; target: the graphic.
 TweenBuilder<Color> tweenColor(TweenService& tweens, Graphic& graphic, Color end, float seconds);
 TweenBuilder<float> tweenAlpha(TweenService& tweens, Graphic& graphic, float end, float seconds);
+// CanvasGroup::alpha: the group and everything under it fade together;
+// target: the group.
+TweenBuilder<float> tweenGroupAlpha(TweenService& tweens, CanvasGroup& group, float end, float seconds);
 // The object's Transform local scale (x, y; z is kept); target: the RectTransform.
 TweenBuilder<Vec2> tweenScale(TweenService& tweens, RectTransform& rect, Vec2 end, float seconds);
 TweenBuilder<Vec2> tweenScale(TweenService& tweens, RectTransform& rect, float end, float seconds);

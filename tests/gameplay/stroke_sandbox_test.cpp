@@ -84,6 +84,56 @@ TEST_F(StrokeSandbox, TheReadoutFollowsTheStrokeAndKeepsItAfterTheLift) {
   EXPECT_EQ(text(), ink::StrokeLengthLabel::Format(total, points));
 }
 
+// The whole sheet of paper on screens of every shape: a tall phone (the
+// camera fits the design width), the design canvas and a 3:4 tablet (the
+// design height).
+struct SandboxScreen {
+  const char* name;
+  int w, h;
+};
+
+void PrintTo(const SandboxScreen& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
+class StrokeSandboxScreens : public test::EngineFixture, public ::testing::WithParamInterface<SandboxScreen> {};
+
+TEST_P(StrokeSandboxScreens, TheSheetIsWhollyOnScreen) {
+  const SandboxScreen& s = GetParam();
+  engine::EngineOptions o = defaultOptions();
+  o.screenWidth = s.w;
+  o.screenHeight = s.h;
+  boot(o);
+  ink::RegisterGameplayComponents(world().registry());
+  loadScene("StrokeSandbox");
+  runFrames(2);
+  engine::Camera* cam = world().mainCamera();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_GE(cam->viewSize().x, 6.4f - 1e-3f);
+  EXPECT_GE(cam->viewSize().y, 11.36f - 1e-3f);
+  // The sheet is 5.9 x 10.3 units about the origin; just inside each
+  // corner is paper, just outside it the desk.
+  for (float sx : {-1.0f, 1.0f}) {
+    for (float sy : {-1.0f, 1.0f}) {
+      const engine::Vec3 in = cam->worldToScreenPoint({sx * 2.75f, sy * 4.95f, 0});
+      const engine::Vec3 out = cam->worldToScreenPoint({sx * 3.05f, sy * 5.25f, 0});
+      ASSERT_GE(in.x, 0);
+      ASSERT_LT(in.x, s.w);
+      ASSERT_GE(in.y, 0);
+      ASSERT_LT(in.y, s.h);
+      const auto paper = pixelAt(static_cast<int>(in.x), static_cast<int>(in.y));
+      EXPECT_GT(paper.b, 230) << sx << "," << sy;  // #FFFCF4
+      if (out.x >= 0 && out.x < s.w && out.y >= 0 && out.y < s.h) {
+        const auto desk = pixelAt(static_cast<int>(out.x), static_cast<int>(out.y));
+        EXPECT_LT(desk.b, 215) << sx << "," << sy;  // #E9DFCC
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StrokeSandboxScreens,
+                         ::testing::Values(SandboxScreen{"Tall", 1080, 2400}, SandboxScreen{"Design", 640, 1136},
+                                           SandboxScreen{"Tablet", 1536, 2048}),
+                         [](const auto& screen) { return std::string(screen.param.name); });
+
 TEST(StrokeLengthLabelFormat, ShowsTwoDecimalsAndThePointCount) {
   EXPECT_EQ(ink::StrokeLengthLabel::Format(12.344f, 7), "Length: 12.34\nPoints: 7");
   EXPECT_EQ(ink::StrokeLengthLabel::Format(0, 0), "Length: 0.00\nPoints: 0");
