@@ -3,6 +3,8 @@
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
 #include "app/settings/game_setting.h"
+#include "data/data_components.h"
+#include "localization/localization_components.h"
 #include "sound/sound_components.h"
 #include "engine/app/engine.h"
 #include "gameplay/gameplay_components.h"
@@ -16,6 +18,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterSettingsComponents(registry);
   RegisterSoundComponents(registry);
   RegisterAnalyticsComponents(registry);
+  RegisterDataComponents(registry);
+  RegisterLocalizationComponents(registry);
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
 }
