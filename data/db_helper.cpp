@@ -65,8 +65,11 @@ bool DBHelper::AddNewItems(const std::optional<std::vector<T>>& items) {
 template <class T>
 std::vector<T> DBHelper::GetList() {
   try {
+    // First: a World's first look-up opens its database (which empties the
+    // cache of any earlier one).
+    DBService& db = Service();
     if (std::optional<std::vector<T>> cached = memoryCache().GetListItems<T>()) return *cached;
-    std::vector<T> rows = Service().GetList<T>();
+    std::vector<T> rows = db.GetList<T>();
     memoryCache().AddItems<T>(rows);
     return rows;
   } catch (const std::exception& e) {
@@ -77,7 +80,7 @@ std::vector<T> DBHelper::GetList() {
 
 template <class T>
 std::optional<T> DBHelper::GetItemById(const std::string& itemId) {
-  if (memoryCache().NeedReloadCache<T>()) GetList<T>();
+  if (!DBService::instance.get() || memoryCache().NeedReloadCache<T>()) GetList<T>();
   return memoryCache().GetItem<T>(itemId);
 }
 
@@ -107,7 +110,7 @@ INK_DB_HELPER_OPERATIONS(DBUpdateTask)
 
 std::optional<DBGameLanguage> DBHelper::GetLanguageByNameCode(const std::string& name_code) {
   if (name_code.empty()) return std::nullopt;
-  if (memoryCache().NeedReloadCache<DBGameLanguage>()) GetList<DBGameLanguage>();
+  if (!DBService::instance.get() || memoryCache().NeedReloadCache<DBGameLanguage>()) GetList<DBGameLanguage>();
   // Straight from the cache (no copy of the whole list per look-up); the
   // key as written first, then without regard to case.
   const auto& rows = memoryCache().GetCacheTable<DBGameLanguage>().data;

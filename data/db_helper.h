@@ -13,8 +13,9 @@
 // cached rows so the next read comes from the database again (the cache
 // never holds rows the database refused).
 //
-// The one cache (memoryCache) is made on first use; opening a database
-// clears it. Main thread only.
+// The one cache (memoryCache) is made on first use and mirrors the open
+// database: opening one (a World's first look-up does) clears it. Main
+// thread only.
 
 #include <memory>
 #include <optional>

@@ -71,7 +71,8 @@ locale_t Utf8Locale() {
 
 }  // namespace
 
-std::string LanguageUtils::ToUpper(const std::string& text) {
+std::string LanguageUtils::ToUpper(const std::string& text, std::string_view language) {
+  const bool turkish = language == "tr";
   const locale_t locale = Utf8Locale();
   std::string out;
   out.reserve(text.size());
@@ -84,7 +85,11 @@ std::string LanguageUtils::ToUpper(const std::string& text) {
       continue;
     }
     char32_t upper = c;
-    if (c >= 'a' && c <= 'z') {
+    if (turkish && c == 'i') {
+      upper = 0x130;  // İ
+    } else if (turkish && c == 0x131) {
+      upper = 'I';
+    } else if (c >= 'a' && c <= 'z') {
       upper = c - 32;
     } else if (c >= 0x80 && locale) {
       upper = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));

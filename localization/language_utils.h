@@ -15,6 +15,7 @@
 // the database (data/db_service.h).
 
 #include <string>
+#include <string_view>
 
 namespace ink {
 
@@ -30,8 +31,9 @@ class LanguageUtils {
 
   // `text` with every letter in upper case (Latin with its accents and
   // Vietnamese, Greek, Cyrillic...: the full Unicode table of the C
-  // library's UTF-8 locale).
-  static std::string ToUpper(const std::string& text);
+  // library's UTF-8 locale). For Turkish ("tr") i is İ and ı is I.
+  // Bytes that are not UTF-8 stay as they are.
+  static std::string ToUpper(const std::string& text, std::string_view language = {});
 };
 
 }  // namespace ink

@@ -34,8 +34,9 @@ void LocalizeText::OnLocalizeChange() { UpdateText(); }
 void LocalizeText::UpdateText() {
   auto* text = gameObject().getComponent<engine::Text>();
   if (!text) return;
-  const std::string result = LanguageUtils::GetLocalizeString(name_code, GamePlayerPrefs::GetLocalize(), text->text);
-  text->text = isCap ? LanguageUtils::ToUpper(result) : result;
+  const std::string choice = GamePlayerPrefs::GetLocalize();
+  const std::string result = LanguageUtils::GetLocalizeString(name_code, choice, text->text);
+  text->text = isCap ? LanguageUtils::ToUpper(result, choice) : result;
 }
 
 void RegisterLocalizeText(engine::ComponentRegistry& registry) {
