@@ -44,7 +44,7 @@ bool IsLoopbackIPv4(std::string_view host) {
   return parts == 4;
 }
 
-std::string Lower(std::string_view text) {
+std::string UrlLower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -112,7 +112,7 @@ bool DataServiceConfig::IsAllowedUrl(std::string_view url) {
   if (!port.empty() && (port.front() != ':' || !AllDigits(port.substr(1)))) return false;
   if (host.empty()) return false;
   if (secure) return true;
-  const std::string lower = Lower(host);
+  const std::string lower = UrlLower(host);
   return lower == "localhost" || lower == "[::1]" || IsLoopbackIPv4(lower);
 }
 

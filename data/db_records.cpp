@@ -8,29 +8,29 @@ namespace ink {
 
 namespace {
 
-bool Fail(std::string* problem, std::string text) {
+bool RecordFail(std::string* problem, std::string text) {
   if (problem) *problem = std::move(text);
   return false;
 }
 
 // A required whole number in the int range.
 bool ReadInt(const nlohmann::json& json, const char* key, int& out, std::string* problem) {
-  if (!json.contains(key)) return Fail(problem, std::string("no \"") + key + "\"");
+  if (!json.contains(key)) return RecordFail(problem, std::string("no \"") + key + "\"");
   std::string why;
   const int64_t value = engine::jsonInt(json, key, 0, INT_MIN, INT_MAX, &why);
-  if (!why.empty()) return Fail(problem, why);
+  if (!why.empty()) return RecordFail(problem, why);
   out = static_cast<int>(value);
   return true;
 }
 
 bool ReadText(const nlohmann::json& json, const char* key, bool required, std::string& out, std::string* problem) {
   if (!json.contains(key) || json[key].is_null()) {
-    if (required) return Fail(problem, std::string("no \"") + key + "\"");
+    if (required) return RecordFail(problem, std::string("no \"") + key + "\"");
     return true;
   }
   std::string why;
   out = engine::jsonString(json, key, "", &why);
-  if (!why.empty()) return Fail(problem, why);
+  if (!why.empty()) return RecordFail(problem, why);
   return true;
 }
 
@@ -40,11 +40,11 @@ bool ReadLanguages(const nlohmann::json& value, std::optional<LanguageTable>& ou
     out.reset();
     return true;
   }
-  if (!value.is_object()) return Fail(problem, "\"languages\" is " + engine::describeJson(value) + ", not an object");
+  if (!value.is_object()) return RecordFail(problem, "\"languages\" is " + engine::describeJson(value) + ", not an object");
   LanguageTable table;
   for (const auto& [code, text] : value.items()) {
     if (!text.is_string()) {
-      return Fail(problem, "\"languages\".\"" + code + "\" is " + engine::describeJson(text) + ", not a text");
+      return RecordFail(problem, "\"languages\".\"" + code + "\" is " + engine::describeJson(text) + ", not a text");
     }
     table[code] = text.get<std::string>();
   }
@@ -62,7 +62,7 @@ nlohmann::json DBConfigVersion::ToJson() const {
 
 std::optional<DBConfigVersion> DBConfigVersion::FromJson(const nlohmann::json& json, std::string* problem) {
   if (!json.is_object()) {
-    Fail(problem, "a version record is " + engine::describeJson(json) + ", not an object");
+    RecordFail(problem, "a version record is " + engine::describeJson(json) + ", not an object");
     return std::nullopt;
   }
   DBConfigVersion record;
@@ -72,7 +72,7 @@ std::optional<DBConfigVersion> DBConfigVersion::FromJson(const nlohmann::json& j
     return std::nullopt;
   }
   if (record.name.empty()) {
-    Fail(problem, "a version record has an empty \"name\"");
+    RecordFail(problem, "a version record has an empty \"name\"");
     return std::nullopt;
   }
   return record;
@@ -113,7 +113,7 @@ nlohmann::json DBGameLanguage::ToJson() const {
 
 std::optional<DBGameLanguage> DBGameLanguage::FromJson(const nlohmann::json& json, std::string* problem) {
   if (!json.is_object()) {
-    Fail(problem, "a language record is " + engine::describeJson(json) + ", not an object");
+    RecordFail(problem, "a language record is " + engine::describeJson(json) + ", not an object");
     return std::nullopt;
   }
   DBGameLanguage record;
@@ -122,7 +122,7 @@ std::optional<DBGameLanguage> DBGameLanguage::FromJson(const nlohmann::json& jso
   }
   if (json.contains("version") && !ReadInt(json, "version", record.version, problem)) return std::nullopt;
   if (record.name_code.empty()) {
-    Fail(problem, "a language record has an empty \"name_code\"");
+    RecordFail(problem, "a language record has an empty \"name_code\"");
     return std::nullopt;
   }
   if (json.contains("languages") && !ReadLanguages(json["languages"], record.languages, problem)) {

@@ -11,7 +11,7 @@ namespace ink {
 
 namespace {
 
-bool Fail(std::string* error, const std::string& what) {
+bool CopyFail(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
   return false;
 }
@@ -58,10 +58,10 @@ bool DurableCopy(const std::filesystem::path& source, const std::filesystem::pat
                  const std::function<bool(size_t)>& progress, size_t chunkBytes) {
   if (chunkBytes == 0) chunkBytes = 64 * 1024;
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return Fail(error, "cannot read " + source.string());
+  if (in.get() < 0) return CopyFail(error, "cannot read " + source.string());
   const std::filesystem::path part = PartialCopyName(destination);
   Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (out.get() < 0) return Fail(error, "cannot write " + part.string());
+  if (out.get() < 0) return CopyFail(error, "cannot write " + part.string());
 
   std::vector<char> buffer(chunkBytes);
   size_t written = 0;
@@ -69,19 +69,19 @@ bool DurableCopy(const std::filesystem::path& source, const std::filesystem::pat
     const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return Fail(error, "cannot read " + source.string());
+      return CopyFail(error, "cannot read " + source.string());
     }
     if (got == 0) break;
-    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(got))) return Fail(error, "cannot write " + part.string());
+    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(got))) return CopyFail(error, "cannot write " + part.string());
     written += static_cast<size_t>(got);
     if (progress && !progress(written)) {
       if (error) *error = "copy stopped after " + std::to_string(written) + " bytes";
       return false;
     }
   }
-  if (::fsync(out.get()) != 0) return Fail(error, "cannot flush " + part.string());
-  if (!out.close()) return Fail(error, "cannot close " + part.string());
-  if (::rename(part.c_str(), destination.c_str()) != 0) return Fail(error, "cannot rename to " + destination.string());
+  if (::fsync(out.get()) != 0) return CopyFail(error, "cannot flush " + part.string());
+  if (!out.close()) return CopyFail(error, "cannot close " + part.string());
+  if (::rename(part.c_str(), destination.c_str()) != 0) return CopyFail(error, "cannot rename to " + destination.string());
   // The rename is an entry of the folder: flush that as well.
   std::filesystem::path folder = destination.parent_path();
   if (folder.empty()) folder = ".";

@@ -10,7 +10,7 @@
 namespace ink::devserver {
 namespace {
 
-double secondsNow() {
+double serverSecondsNow() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
@@ -55,7 +55,7 @@ std::optional<std::string> configSetName(const httplib::Request& req, httplib::R
 }
 
 nlohmann::json envelope(const char* path, nlohmann::json data) {
-  return {{"success", 1}, {"error_code", 0}, {"requestPath", path}, {"requestTime", secondsNow()},
+  return {{"success", 1}, {"error_code", 0}, {"requestPath", path}, {"requestTime", serverSecondsNow()},
           {"gold_need", 0}, {"ruby_need", 0}, {"data", std::move(data)}};
 }
 
