@@ -102,7 +102,10 @@ std::string APIService::UpdateVersionQuery(const std::vector<DBConfigVersion>& l
   std::string query = "config_set_name=" + UrlEncode(config_set_name) +
                       "&client_version=" + std::to_string(Constants::APP_VERSION_CODE);
   for (const DBConfigVersion& version : localVersions) {
-    query += "&" + UrlEncode(version.name + "_version") + "=" + std::to_string(version.version);
+    query += '&';
+    query += UrlEncode(version.name + "_version");
+    query += '=';
+    query += std::to_string(version.version);
   }
   return query;
 }

@@ -51,7 +51,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 std::filesystem::path PartialCopyName(const std::filesystem::path& destination) {
-  return destination.parent_path() / ("." + destination.filename().string() + ".part");
+  std::string name = ".";
+  name += destination.filename().string();
+  name += ".part";
+  return destination.parent_path() / name;
 }
 
 bool DurableCopy(const std::filesystem::path& source, const std::filesystem::path& destination, std::string* error,
