@@ -5,6 +5,8 @@
 #include "app/scene_config.h"
 #include "app/ui_kit_showcase.h"
 #include "app/settings/game_setting.h"
+#include "data/data_components.h"
+#include "localization/localization_components.h"
 #include "sound/sound_components.h"
 #include "engine/app/engine.h"
 #include "gameplay/gameplay_components.h"
@@ -20,6 +22,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterSoundComponents(registry);
   RegisterUiKitComponents(registry);
   RegisterAnalyticsComponents(registry);
+  RegisterDataComponents(registry);
+  RegisterLocalizationComponents(registry);
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
   RegisterSceneLoading(registry);

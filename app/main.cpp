@@ -1,6 +1,7 @@
 // inktrail: the game's executable.
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/app/command_line.h"
@@ -9,6 +10,7 @@
 #include "analytics/analytics_services.h"
 #include "app/game_setup.h"
 #include "gameplay/level_tryout.h"
+#include "localization/device_language.h"
 #include "platform/acquisition_services.h"
 #include "platform/sandbox.h"
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
                    }
                    return std::string("needs a level asset number (1 or more)");
                  }});
+  std::optional<std::string> deviceLanguage;  // --language; else the locale
+  ink::DeviceLanguage::AddOption(cli, deviceLanguage);
   auto parsed = cli.parse(argc, argv);
   if (parsed.outcome == engine::CommandLine::Outcome::Help) {
     std::cout << parsed.message;
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     options.resourcesDir = env && *env ? env : INK_DEFAULT_RESOURCES;
   }
   engine::Engine eng(options);
+  if (deviceLanguage) eng.world().device().setSystemLanguage(*deviceLanguage);
   ink::SetUpGame(eng, platformSettings);
   eng.world().setService<ink::LevelTryoutOptions>(&tryout);
   // The vendor stand-ins' clients live as long as the engine runs; declared

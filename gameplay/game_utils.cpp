@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
 #include "gameplay/game_reports.h"
+#include "localization/language_utils.h"
 #include "utils/simple_log.h"
 
 namespace ink {
@@ -81,5 +82,22 @@ void GameUtils::CountSession() {
 }
 
 bool GameUtils::IsFirstSession() { return GetSessionCount() < 2; }
+
+std::string GameUtils::GetLevelHintStr(int level, const std::string& defaultStr) {
+  return LanguageUtils::GetLocalizeString("lv_" + std::to_string(level) + "_hint", defaultStr);
+}
+
+std::string GameUtils::GetLevelQuestionStr(int level, const std::string& defaultStr) {
+  return LanguageUtils::GetLocalizeString("lv_" + std::to_string(level) + "_question", defaultStr);
+}
+
+std::string GameUtils::GetLevelCompleteStr(int level, const std::string& defaultStr) {
+  return LanguageUtils::GetLocalizeString("lv_" + std::to_string(level) + "_complete", defaultStr);
+}
+
+std::string GameUtils::GetLevelBubbleStr(int level, int bubbleNumber, const std::string& defaultStr) {
+  return LanguageUtils::GetLocalizeString(
+      "lv_" + std::to_string(level) + "_bubble_" + std::to_string(bubbleNumber), defaultStr);
+}
 
 }  // namespace ink

@@ -20,6 +20,16 @@
 //
 // Without a running World or a store, getters answer the defaults and
 // setters change nothing (they still report). Main thread only.
+//
+// Per-level texts: the localised text of the id built from the level (and
+// bubble) number, in the player's language, or defaultStr when the
+// database has no such row (LanguageUtils::GetLocalizeString):
+//   GetLevelHintStr(3, "")         "lv_3_hint"
+//   GetLevelQuestionStr(3, "")     "lv_3_question"
+//   GetLevelCompleteStr(3, "")     "lv_3_complete"
+//   GetLevelBubbleStr(3, 2, "")    "lv_3_bubble_2"
+
+#include <string>
 
 namespace ink {
 
@@ -58,6 +68,12 @@ class GameUtils {
   // Fewer than 2 sessions counted: after the start-up count, this is the
   // first start.
   static bool IsFirstSession();
+
+  // ---- per-level texts ----
+  static std::string GetLevelHintStr(int level, const std::string& defaultStr);
+  static std::string GetLevelQuestionStr(int level, const std::string& defaultStr);
+  static std::string GetLevelCompleteStr(int level, const std::string& defaultStr);
+  static std::string GetLevelBubbleStr(int level, int bubbleNumber, const std::string& defaultStr);
 };
 
 }  // namespace ink

@@ -67,6 +67,16 @@ class MyUtils {
   static std::string GetCurrentRuntimePlatform();
   static constexpr RuntimePlatform platform = RuntimePlatform::Android;
 
+  // ------------------------------------------------------ device language
+  // The lower-case two-letter code of the device's system language
+  // ("Vietnamese" -> "vn", "Chinese" -> "cn"); every language outside the
+  // table (Chinese Simplified and Traditional, Unknown...) is "en". Console:
+  // "Lang: <code in upper case>". "en" without a running World.
+  static std::string GetLanguageCode();
+  // The code of a system-language name as the device reports it; none for
+  // a name outside the table.
+  static std::optional<std::string> LanguageCodeOf(std::string_view systemLanguage);
+
   // --------------------------------------------------------- time formats
   // 5 -> "5h", 50 -> "2D 2h"
   static std::string FormatTimeHours(int hours);

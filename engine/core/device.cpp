@@ -29,21 +29,42 @@ std::string randomUuid() {
 }  // namespace
 
 std::string languageFromLocale(const std::string& locale) {
+  // ISO 639 codes (some with their older forms) -> the platform's language names.
   static const std::pair<const char*, const char*> kNames[] = {
-      {"en", "English"}, {"vi", "Vietnamese"}, {"fr", "French"}, {"de", "German"}, {"es", "Spanish"},
-      {"pt", "Portuguese"}, {"it", "Italian"}, {"ru", "Russian"}, {"ja", "Japanese"}, {"ko", "Korean"},
-      {"zh", "Chinese"}, {"th", "Thai"}, {"id", "Indonesian"}, {"tr", "Turkish"}, {"ar", "Arabic"},
-      {"hi", "Hindi"}, {"pl", "Polish"}, {"nl", "Dutch"}, {"sv", "Swedish"}, {"uk", "Ukrainian"}};
-  std::string code = locale.substr(0, locale.find_first_of("_.@"));
+      {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},    {"be", "Belarusian"}, {"bg", "Bulgarian"},
+      {"ca", "Catalan"},   {"cs", "Czech"},      {"da", "Danish"},    {"nl", "Dutch"},      {"en", "English"},
+      {"et", "Estonian"},  {"fo", "Faroese"},    {"fi", "Finnish"},   {"fr", "French"},     {"de", "German"},
+      {"el", "Greek"},     {"he", "Hebrew"},     {"iw", "Hebrew"},    {"hu", "Hungarian"},  {"is", "Icelandic"},
+      {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},  {"ja", "Japanese"},   {"ko", "Korean"},
+      {"lv", "Latvian"},   {"lt", "Lithuanian"}, {"no", "Norwegian"}, {"nb", "Norwegian"},  {"nn", "Norwegian"},
+      {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},    {"sh", "Serbo-Croatian"},
+      {"sr", "Serbo-Croatian"}, {"hr", "Serbo-Croatian"}, {"bs", "Serbo-Croatian"}, {"sk", "Slovak"},
+      {"sl", "Slovenian"}, {"es", "Spanish"},    {"sv", "Swedish"},   {"th", "Thai"},       {"tr", "Turkish"},
+      {"uk", "Ukrainian"}, {"vi", "Vietnamese"}};
+  const std::string code = locale.substr(0, locale.find_first_of("_-.@"));
+  if (code == "zh") {
+    // zh_CN, zh_SG, zh_Hans: simplified; zh_TW, zh_HK, zh_MO, zh_Hant: traditional.
+    const std::string region = locale.size() > 3 ? locale.substr(3, locale.find_first_of(".@", 3) - 3) : "";
+    if (region == "CN" || region == "SG" || region == "Hans") return "Chinese Simplified";
+    if (region == "TW" || region == "HK" || region == "MO" || region == "Hant") return "Chinese Traditional";
+    return "Chinese";
+  }
   for (auto& [c, n] : kNames) {
     if (code == c) return n;
   }
-  return "English";
+  return "Unknown";
+}
+
+std::string localeFromEnvironment() {
+  // The variables that decide the language of messages, strongest first.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (const char* value = std::getenv(variable); value && *value) return value;
+  }
+  return "";
 }
 
 Device::Device(std::filesystem::path dataFolder) : dataFolder_(std::move(dataFolder)) {
-  const char* lang = std::getenv("LANG");
-  language_ = languageFromLocale(lang ? lang : "en");
+  language_ = languageFromLocale(localeFromEnvironment());
   loadOrCreateIds();
 }
 

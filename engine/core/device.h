@@ -33,7 +33,8 @@ class Device {
   void setReachability(NetworkReachability r) { reachability_ = r; }
   bool online() const { return reachability_ != NetworkReachability::NotReachable; }
 
-  // "English", "Vietnamese", ... (from LANG unless set).
+  // "English", "Vietnamese", "Chinese Simplified", ..., "Unknown" (from the
+  // locale, see localeFromEnvironment, unless set).
   const std::string& systemLanguage() const { return language_; }
   void setSystemLanguage(std::string language) { language_ = std::move(language); }
 
@@ -63,7 +64,11 @@ class Device {
   int vibrations_ = 0;
 };
 
-// Maps a POSIX locale name ("vi_VN.UTF-8") to the language's English name.
+// Maps a POSIX locale name ("vi_VN.UTF-8") to the language's English name
+// ("Vietnamese"); "Unknown" for a language outside the table (and for "C").
 std::string languageFromLocale(const std::string& locale);
+// The locale that names the language of messages: LC_ALL, else
+// LC_MESSAGES, else LANG (the first that is set and not empty); "" if none.
+std::string localeFromEnvironment();
 
 }  // namespace engine

@@ -37,6 +37,8 @@ DevServer::DevServer(const ServerOptions& options)
       std::make_unique<UserAcquisitionEndpoint>(options_.token, options_.dataDir, userAcquisitionStatus_);
 
   userAcquisition_->addRoutes(routes_);
+  dataService_ = std::make_unique<DataServiceEndpoint>(options_.contentDir);
+  dataService_->addRoutes(routes_);
   AddControlRoutes(routes_, userAcquisitionStatus_);
   routes_.installOn(http_);
 

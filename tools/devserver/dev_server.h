@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "tools/devserver/control.h"
+#include "tools/devserver/data_service.h"
 #include "tools/devserver/options.h"
 #include "tools/devserver/route_table.h"
 #include "tools/devserver/user_acquisition.h"
@@ -48,6 +49,7 @@ class DevServer {
   ServerOptions options_;
   AnswerStatus userAcquisitionStatus_;
   std::unique_ptr<UserAcquisitionEndpoint> userAcquisition_;
+  std::unique_ptr<DataServiceEndpoint> dataService_;
   RouteTable routes_;
   httplib::Server http_;
   std::atomic<bool> stopRequested_{false};

@@ -13,6 +13,9 @@
 //   --token TOKEN      the access token user-acquisition posts must carry.
 //   --token-file FILE  the same, read from the first line of FILE (keeps the
 //                      token out of the process list).
+//   --content-dir DIR  the data service's content (versions.json,
+//                      languages.json, optionally country.json; see
+//                      data_service.h). Without it those routes answer 503.
 //
 // Every option also takes the form --name=value. One of --token and
 // --token-file is required: the server never runs with a built-in token.
@@ -29,6 +32,7 @@ struct ServerOptions {
   std::filesystem::path dataDir = "devserver-data";
   int status = 200;
   std::string token;
+  std::optional<std::filesystem::path> contentDir;
 };
 
 struct ParsedOptions {
