@@ -1,6 +1,5 @@
 #include "analytics/ua_network.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
+#include "utils/dev_overrides.h"
 #include "utils/simple_log.h"
 
 namespace ink {
@@ -59,7 +59,7 @@ std::optional<UAServerConfig> UAServerConfig::Load(engine::World& world) {
   UAServerConfig config;
   config.baseUrl = (*doc)["BaseUrl"].get<std::string>();
   config.token = (*doc)["Token"].get<std::string>();
-  if (const char* env = std::getenv(BASE_URL_ENV); env && *env) config.baseUrl = env;
+  if (std::optional<std::string> url = DevOverrides::Get(BASE_URL_ENV)) config.baseUrl = *url;
   while (!config.baseUrl.empty() && config.baseUrl.back() == '/') config.baseUrl.pop_back();
   if (!IsAllowedBaseUrl(config.baseUrl)) {
     engine::console::warning("UASDK: the base address must be https:// (plain http only on the loopback host): " +
