@@ -85,7 +85,7 @@ void Device::loadOrCreateIds() {
 
 void Device::vibrate() {
   ++vibrations_;
-  console::info("vibrate");
+  console::debug("Device: vibrate");
 }
 
 }  // namespace engine
