@@ -63,7 +63,15 @@ std::string SoundOutputProbe::find() const {
   return "";
 }
 
-AudioDevice::AudioDevice(AudioBackend backend) : AudioDevice(Options{.backend = backend}) {}
+namespace {
+AudioDevice::Options OptionsFor(AudioBackend backend) {
+  AudioDevice::Options options;
+  options.backend = backend;
+  return options;
+}
+}  // namespace
+
+AudioDevice::AudioDevice(AudioBackend backend) : AudioDevice(OptionsFor(backend)) {}
 
 AudioDevice::AudioDevice(const Options& options) {
   maxChannels_ = std::max(1, options.maxChannels);
