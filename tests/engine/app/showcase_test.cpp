@@ -5,6 +5,7 @@
 #include "engine/anim/animation_state.h"
 #include "engine/audio/audio_device.h"
 #include "engine/components/audio_source.h"
+#include "engine/components/render_system.h"
 #include "engine/components/skeleton_animation.h"
 #include "engine/components/sprite_renderer.h"
 #include "engine/core/camera.h"
@@ -92,13 +93,15 @@ TEST_F(Showcase, TheFlagShowsNoSeamWhereItsTipBends) {
     runFrames(3);
     const Affine2 toWorld = flagObject->transform().localToWorld2D();
     const auto bones = flag->skeleton()->worldTransforms();
+    const RgbaImage screen = engine().render()->readPixels();
     for (float s = 0.03f; s < 0.98f; s += 0.05f) {
       // Halfway between the cloth's right edge and the tip's left edge, a
       // fraction s down from the hinge.
       const Vec2 a = toWorld.apply(bones[static_cast<size_t>(cloth)].apply({0.6f, 0.02f - 0.6f * s}));
       const Vec2 b = toWorld.apply(bones[static_cast<size_t>(tip)].apply({0.0f, -0.6f * s}));
       const Vec2 p = toScreen((a + b) * 0.5f);
-      if (!near(pixelAt(int(p.x), int(p.y)), 0xD0, 0x40, 0x40)) ++gaps;
+      const Rgba8 c = screen.atScreen(int(p.x), int(p.y));
+      if (!near({c.r, c.g, c.b, c.a}, 0xD0, 0x40, 0x40)) ++gaps;
     }
   }
   EXPECT_EQ(gaps, 0);
@@ -193,9 +196,10 @@ TEST_F(Showcase, TextMeshDrawsInTheWorld) {
   label.text = "7";
   label.size = 1.0f;
   runFrames(1);
+  const RgbaImage screen = engine().render()->readPixels();  // once: each pixelAt reads the whole screen
   int lit = 0;
   for (int y = 518; y < 618; y += 2)
-    for (int x = 270; x < 370; x += 2) lit += pixelAt(x, y).r > 128;
+    for (int x = 270; x < 370; x += 2) lit += screen.atScreen(x, y).r > 128;
   EXPECT_GT(lit, 20) << "the digit shows around the screen centre";
 }
 
