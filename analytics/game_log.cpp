@@ -1,11 +1,11 @@
 #include "analytics/game_log.h"
 
+#include <cmath>
 #include <string>
 
 #include "analytics/game_player_prefs.h"
 #include "analytics/kx_game_log.h"
 #include "utils/constants.h"
-#include "utils/number_text.h"
 #include "utils/simple_log.h"
 
 namespace ink {
@@ -65,6 +65,12 @@ void GameLog::LogProperty_TimePlayed(float timePlayed) {
   KXGameLog::LogUserProperty(EnumName(Properties::time_played), ToLogText(timePlayed));
 }
 
-double GameLog::RoundTimeInLevel(float timeInGame) { return FloatValueRound::roundValue(timeInGame, 1); }
+double GameLog::RoundTimeInLevel(float timeInGame) {
+  const double seconds = static_cast<double>(timeInGame);
+  if (!std::isfinite(seconds)) return seconds;
+  // A float has 24 significant bits, so seconds * 10 is exact in a double
+  // and nearbyint (round to nearest, ties to even) sees the exact value.
+  return std::nearbyint(seconds * 10.0) / 10.0;
+}
 
 }  // namespace ink

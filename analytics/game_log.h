@@ -132,9 +132,10 @@ class GameLog {
   // time_played, set to the float's shortest text ("125.5").
   static void LogProperty_TimePlayed(float timePlayed);
 
-  // Seconds rounded to one decimal as written: the float's shortest text
-  // rounded, a midpoint going to the even digit (12.25 -> 12.2, 2.35 ->
-  // 2.4, 9.95 -> 10), as the nearest double.
+  // Seconds widened to double and rounded to one decimal by their exact
+  // value, a midpoint going to the even digit: 12.25 -> 12.2, while 2.35f
+  // (a hair below 2.35) -> 2.3, 9.95f -> 9.9 and 1.45f (a hair above) ->
+  // 1.5. The result is the double nearest the rounded decimal.
   static double RoundTimeInLevel(float timeInGame);
 };
 

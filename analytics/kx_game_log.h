@@ -200,11 +200,6 @@ class KXGameLog {
 
 // ---------------------------------------------------------------- details
 
-namespace detail {
-template <class T>
-concept HasEnumName = requires(const T& v) { EnumName(v); };
-}  // namespace detail
-
 template <class T>
 EventValue::Storage EventValue::From(const T& value) {
   using V = std::remove_cvref_t<T>;

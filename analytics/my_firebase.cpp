@@ -100,21 +100,7 @@ engine::Future<platform::FetchResult> Fetch(double cacheExpirySeconds) {
 platform::FetchInfo FetchComplete2(const platform::RemoteConfigClient& client) {
   SimpleLog::Log("Firebase: FetchComplete " + LocalTimeNow());
   const platform::FetchInfo info = client.info();
-  switch (info.lastFetchStatus) {
-    case platform::LastFetchStatus::Success:
-      engine::console::info("Firebase: Remote data loaded and ready (last fetch time " + LocalTimeText(info.fetchTime) +
-                            ").");
-      break;
-    case platform::LastFetchStatus::Failure:
-      if (info.failureReason == platform::FetchFailureReason::Throttled) {
-        engine::console::info("Firebase: Fetch throttled until " + LocalTimeText(info.throttledEndTime));
-      } else if (info.failureReason == platform::FetchFailureReason::Error) {
-        engine::console::info("Firebase: Fetch failed for unknown reason");
-      }
-      break;
-    case platform::LastFetchStatus::Pending: engine::console::info("Latest Fetch call still pending."); break;
-    case platform::LastFetchStatus::NoFetchYet: break;
-  }
+  if (auto line = MyFirebase::FetchStatusLine(info, MyFirebase::FetchReport::StartUp)) engine::console::info(*line);
   return info;
 }
 
@@ -123,21 +109,8 @@ platform::FetchInfo FetchComplete2(const platform::RemoteConfigClient& client) {
 void FetchComplete(const platform::RemoteConfigClient& client, const platform::FetchResult& result) {
   engine::console::info(result.success ? " Firebase Fetch completed successfully!"
                                        : " Firebase Fetch encountered an error.");
-  const platform::FetchInfo info = client.info();
-  switch (info.lastFetchStatus) {
-    case platform::LastFetchStatus::Success:
-      engine::console::info("Remote data loaded and ready (last fetch time " + LocalTimeText(info.fetchTime) + ").");
-      break;
-    case platform::LastFetchStatus::Failure:
-      if (info.failureReason == platform::FetchFailureReason::Throttled) {
-        engine::console::info("Fetch throttled until " + LocalTimeText(info.throttledEndTime));
-      } else if (info.failureReason == platform::FetchFailureReason::Error) {
-        engine::console::info("Fetch failed for unknown reason");
-      }
-      break;
-    case platform::LastFetchStatus::Pending: engine::console::info("Latest Fetch call still pending."); break;
-    case platform::LastFetchStatus::NoFetchYet: break;
-  }
+  if (auto line = MyFirebase::FetchStatusLine(client.info(), MyFirebase::FetchReport::Secondary))
+    engine::console::info(*line);
 }
 
 engine::Routine MarkInitializedWhenDone(std::shared_ptr<std::atomic<bool>> done) {
@@ -146,6 +119,22 @@ engine::Routine MarkInitializedWhenDone(std::shared_ptr<std::atomic<bool>> done)
 }
 
 }  // namespace
+
+std::optional<std::string> MyFirebase::FetchStatusLine(const platform::FetchInfo& info, FetchReport path) {
+  const std::string prefix = path == FetchReport::StartUp ? "Firebase: " : "";
+  switch (info.lastFetchStatus) {
+    case platform::LastFetchStatus::Success:
+      return prefix + "Remote data loaded and ready (last fetch time " + LocalTimeText(info.fetchTime) + ").";
+    case platform::LastFetchStatus::Failure:
+      if (info.failureReason == platform::FetchFailureReason::Throttled)
+        return prefix + "Fetch throttled until " + LocalTimeText(info.throttledEndTime);
+      if (info.failureReason == platform::FetchFailureReason::Error) return prefix + "Fetch failed for unknown reason";
+      return std::nullopt;
+    case platform::LastFetchStatus::Pending: return "Latest Fetch call still pending.";
+    case platform::LastFetchStatus::NoFetchYet: return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 // ------------------------------------------------------------------- keys
 

@@ -203,6 +203,15 @@ class MyFirebase : public engine::Component {
   // onFireBaseFetchComplete when one is set.
   void OnFetchDataComplete();
 
+  // The engine-console line that reports the fetch-info record: on the
+  // start-up path "Firebase: Remote data loaded and ready (last fetch time
+  // <t>).", "Firebase: Fetch throttled until <t>", "Firebase: Fetch failed
+  // for unknown reason", "Latest Fetch call still pending."; the secondary
+  // path writes the same without "Firebase: ". None for a failure of any
+  // other reason and before the first fetch. Times are local.
+  enum class FetchReport { StartUp, Secondary };
+  static std::optional<std::string> FetchStatusLine(const platform::FetchInfo& info, FetchReport path);
+
   std::string_view typeName() const override { return "MyFirebase"; }
 
  protected:

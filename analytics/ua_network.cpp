@@ -1,6 +1,5 @@
 #include "analytics/ua_network.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,8 @@
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
+#include "utils/dev_overrides.h"
+#include "utils/service_url.h"
 #include "utils/simple_log.h"
 
 namespace ink {
@@ -36,18 +37,9 @@ std::string UrlEncode(const std::string& text) {
   return out;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
-bool UAServerConfig::IsAllowedBaseUrl(const std::string& url) {
-  if (StartsWith(url, "https://") && url.size() > 8) return true;
-  for (const char* host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-    const std::string h = host;
-    if (StartsWith(url, h) && (url.size() == h.size() || url[h.size()] == ':' || url[h.size()] == '/')) return true;
-  }
-  return false;
-}
+bool UAServerConfig::IsAllowedBaseUrl(const std::string& url) { return IsAllowedServiceUrl(url); }
 
 std::optional<UAServerConfig> UAServerConfig::Load(engine::World& world) {
   std::optional<nlohmann::json> doc = world.resources().loadJson(RESOURCE_PATH);
@@ -59,7 +51,7 @@ std::optional<UAServerConfig> UAServerConfig::Load(engine::World& world) {
   UAServerConfig config;
   config.baseUrl = (*doc)["BaseUrl"].get<std::string>();
   config.token = (*doc)["Token"].get<std::string>();
-  if (const char* env = std::getenv(BASE_URL_ENV); env && *env) config.baseUrl = env;
+  if (std::optional<std::string> url = DevOverrides::Get(BASE_URL_ENV)) config.baseUrl = *url;
   while (!config.baseUrl.empty() && config.baseUrl.back() == '/') config.baseUrl.pop_back();
   if (!IsAllowedBaseUrl(config.baseUrl)) {
     engine::console::warning("UASDK: the base address must be https:// (plain http only on the loopback host): " +

@@ -4,9 +4,12 @@
 //
 // The server's base address and the reporter's access token are settings
 // of the resource "BuildConfig/UAConfig" ({"BaseUrl": ..., "Token": ...});
-// the environment variable INKTRAIL_UA_BASE_URL overrides the base address
-// (development and tests). The base address must be https://, except a
-// plain http:// address on the loopback host (127.0.0.1, localhost, [::1]).
+// in a development build (and the tests) the environment variable
+// INKTRAIL_UA_BASE_URL overrides the base address (DevOverrides); a release
+// package, built with -DINK_DEV_OVERRIDES=OFF, ignores it, so the token
+// only ever goes to the configured server. The base address must be
+// https://, except a plain http:// address on the loopback host
+// (127.0.0.1, localhost, [::1]).
 // The token goes into the request's query text only: it is never written
 // to the console, a preference or a file.
 //

@@ -1,5 +1,6 @@
 // inktrail: the game's executable.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -7,16 +8,24 @@
 #include "engine/app/command_line.h"
 #include "engine/app/engine.h"
 #include "engine/base/console.h"
+#include "engine/core/resources.h"
 #include "analytics/analytics_services.h"
 #include "app/game_setup.h"
 #include "gameplay/level_tryout.h"
 #include "localization/device_language.h"
+#include "gameplay/resource_manager.h"
 #include "platform/acquisition_services.h"
 #include "platform/sandbox.h"
 
 #ifndef INK_DEFAULT_RESOURCES
 #define INK_DEFAULT_RESOURCES "resources"
 #endif
+
+namespace {
+// The scene a run without --scene shows, until the game's start-up scene
+// takes its place.
+constexpr const char* kFirstScene = "Showcase";
+}  // namespace
 
 int main(int argc, char** argv) {
   engine::CommandLine cli;
@@ -58,8 +67,35 @@ int main(int argc, char** argv) {
     const char* env = std::getenv("INKTRAIL_RESOURCES");
     options.resourcesDir = env && *env ? env : INK_DEFAULT_RESOURCES;
   }
+  // Everything the options ask for is checked before the first frame: a
+  // run that cannot do it ends with one message and exit code 2.
+  engine::Resources resources(options.resourcesDir);
+  if (options.scene.empty()) {
+    options.scene = kFirstScene;
+    std::string scenes;
+    for (const std::string& path : resources.list("Scenes", {".json"}))
+      scenes += (scenes.empty() ? "" : ", ") + std::filesystem::path(path).filename().string();
+    std::cerr << "inktrail: no --scene given; showing " << kFirstScene << " (scenes: " << scenes << ")\n";
+  }
+  if (!resources.exists("Scenes/" + options.scene, {".json"})) {
+    std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
+    return 2;
+  }
+  if (tryout.level) {
+    if (!ink::LevelTryout::SceneReadsLevelOption(resources, options.scene)) {
+      std::cerr << "inktrail: --level needs a scene that plays a level asset (--scene LevelTry); " << options.scene
+                << " does not\n";
+      return 2;
+    }
+    if (!ink::LevelTryout::LevelAssetExists(resources, *tryout.level)) {
+      std::cerr << "inktrail: --level " << *tryout.level << ": no level asset "
+                << ink::ResourceManager::GetLevelPath(*tryout.level) << " in " << options.resourcesDir.string() << "\n";
+      return 2;
+    }
+  }
   engine::Engine eng(options);
   if (deviceLanguage) eng.world().device().setSystemLanguage(*deviceLanguage);
+  if (!eng.startupError().empty()) return 2;  // the reason is on the console
   ink::SetUpGame(eng, platformSettings);
   eng.world().setService<ink::LevelTryoutOptions>(&tryout);
   // The vendor stand-ins' clients live as long as the engine runs; declared
@@ -67,7 +103,7 @@ int main(int argc, char** argv) {
   ink::AnalyticsServices analyticsServices(eng.world());
   platform::AcquisitionServices acquisitionServices(eng.world(), platformSettings);
   if (!eng.loadFirstScene()) {
-    std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
+    std::cerr << "inktrail: the scene '" << options.scene << "' could not be loaded\n";
     return 2;
   }
   return eng.run();

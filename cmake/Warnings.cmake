@@ -4,6 +4,18 @@ function(ink_target_warnings target)
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wdouble-promotion
     -Wformat=2 -Wimplicit-fallthrough -Wmisleading-indentation)
+  # -Wsubobject-linkage guards types in headers; a unity build includes each
+  # source, so it fires on every file's own anonymous-namespace types.
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # GCC 12 false alarms from its own std::string (the memcpy of an inlined
+  # _M_replace under "literal" + string at -O3), not from our code: GCC 13
+  # no longer gives them, and the sanitizer runs check real bounds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-restrict -Wno-array-bounds)
+  endif()
 endfunction()
 
 # ink_library(name SOURCES...): one static library per folder, warnings on,

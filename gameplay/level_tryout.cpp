@@ -1,8 +1,10 @@
 #include "gameplay/level_tryout.h"
 
+#include <functional>
 #include <string>
 
 #include "engine/base/console.h"
+#include "engine/base/json_document.h"
 #include "engine/components/sprite_renderer.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_object.h"
@@ -31,6 +33,32 @@ LevelTryout::Verdict LevelTryout::Judge(const DrawingPhysics2D& drawing, const G
 GameLevelController* LevelTryout::Level() const { return m_LevelController.get(); }
 
 DrawingPhysics2D* LevelTryout::Drawing() const { return m_Drawing.get(); }
+
+bool LevelTryout::SceneReadsLevelOption(engine::Resources& resources, const std::string& scene) {
+  const std::string path = "Scenes/" + scene;
+  if (!resources.exists(path, {".json"})) return false;
+  const std::optional<nlohmann::json> doc = resources.loadJson(path);
+  if (!doc || !doc->contains("roots")) return false;
+  // Components sit in the objects' "components" lists as {"type": ...}.
+  std::function<bool(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
+    if (!objects.is_array()) return false;
+    for (const auto& object : objects) {
+      if (!object.is_object()) continue;
+      if (const auto c = object.find("components"); c != object.end() && c->is_array()) {
+        for (const auto& component : *c) {
+          if (engine::jsonString(component, "type", "") == "LevelTryout") return true;
+        }
+      }
+      if (const auto children = object.find("children"); children != object.end() && walk(*children)) return true;
+    }
+    return false;
+  };
+  return walk(doc->at("roots"));
+}
+
+bool LevelTryout::LevelAssetExists(const engine::Resources& resources, int level) {
+  return resources.exists(ResourceManager::GetLevelPath(level), {".json"});
+}
 
 void LevelTryout::start() {
   m_Playing = m_PrefabNumber;

@@ -35,8 +35,9 @@
 #include "engine/core/component.h"
 
 namespace engine {
+class Resources;
 class TextMesh;
-}
+}  // namespace engine
 
 namespace ink {
 
@@ -77,6 +78,12 @@ class LevelTryout : public engine::Component {
   };
   // Judges a lifted stroke without changing anything.
   static Verdict Judge(const DrawingPhysics2D& drawing, const GameLevelController& level);
+
+  // What a run's --level needs before it starts: whether the scene holds a
+  // LevelTryout (the scenes that read LevelTryoutOptions), and whether the
+  // level asset exists. Neither logs.
+  static bool SceneReadsLevelOption(engine::Resources& resources, const std::string& scene);
+  static bool LevelAssetExists(const engine::Resources& resources, int level);
 
   // Called after each judged stroke (after EndLevel or the reset).
   std::vector<std::function<void(const Verdict&)>> OnStrokeJudged;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with.
-# Safe to run again: it only installs what is missing.
+# Safe to run again: it only installs what is missing, and it upgrades no
+# package that is already installed (apt's own dependency needs aside).
+# It prints a few lines; apt's full output goes to a log file it names.
 set -euo pipefail
 
 PACKAGES=(
@@ -31,6 +33,18 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}" >&2
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+LOG="${INK_INSTALL_LOG:-${TMPDIR:-/tmp}/inktrail-install-deps.log}"
+: > "$LOG"
+echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
+echo "install-deps: apt's output goes to $LOG"
+run() {
+  if ! "$@" >>"$LOG" 2>&1; then
+    echo "install-deps: failed: $* (the end of $LOG follows)" >&2
+    tail -n 20 "$LOG" >&2
+    exit 1
+  fi
+}
+run $SUDO apt-get update -q
+run $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends --no-upgrade \
+  -o Dpkg::Progress-Fancy=0 -o APT::Color=0 "${missing[@]}"
+echo "install-deps: done"

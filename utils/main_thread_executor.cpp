@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/console.h"
 #include "engine/base/main_thread_queue.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/serialization.h"
@@ -71,9 +72,9 @@ void MainThreadExecutor::RunGuarded(const Action& action) {
   try {
     action();
   } catch (const std::exception& e) {
-    SimpleLog::LogError("MainThreadExecutor error:" + std::string(e.what()));
+    engine::console::error("MainThreadExecutor error:" + std::string(e.what()));
   } catch (...) {
-    SimpleLog::LogError("MainThreadExecutor error:unknown error");
+    engine::console::error("MainThreadExecutor error:unknown error");
   }
 }
 

@@ -23,8 +23,9 @@
 // threads, in the order the lock was obtained). For each action:
 // - bound to a target that is none by now (destroyed, or never set): skipped;
 // - queued without a target: never run; a SimpleLog warning says so;
-// - an action that throws is caught and logged through SimpleLog as an
-//   error ("MainThreadExecutor error:<message>"); the rest still run.
+// - an action that throws is caught and written to the engine console as
+//   an error in every build ("MainThreadExecutor error:<message>"); the
+//   rest still run.
 // Actions queued while the step runs (by an action, or by another thread)
 // run in the next frame.
 //

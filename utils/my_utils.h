@@ -118,6 +118,13 @@ class MyUtils {
   // ------------------------------------------- text files (under P/Data/)
   // P is the World's persistent data path; all text is UTF-8, no BOM;
   // writing replaces the file. Needs a running World.
+  // Names stay inside their folder: a file name must be one plain name (not
+  // empty, ".", ".." and without '/', '\\' or NUL), a directoryPath plain
+  // names joined by '/'. Any other name is refused the way each operation
+  // reports errors: IsFileExist answers false, GetTextureFromFile none, the
+  // three-argument save false with its warning, and the rest throw
+  // std::filesystem::filesystem_error (std::errc::invalid_argument) before
+  // touching a file.
   static bool IsFileExist(std::string_view fileName);
   static std::string GetFilePath(std::string_view fileName);
   // Console: "Save string from file: <path>", "Data: <data>". Creates P/Data/.

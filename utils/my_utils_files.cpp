@@ -59,6 +59,38 @@ std::optional<std::string> readText(const std::string& path) {
   return text;
 }
 
+// A name joined onto a folder must stay in it: one plain name, not empty,
+// not "." or "..", without a separator ('/' or '\\') or a NUL.
+bool IsPlainName(std::string_view name) {
+  static constexpr std::string_view kSeparators("/\\\0", 3);
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(kSeparators) == std::string_view::npos;
+}
+
+// A relative folder: plain names joined by '/'.
+bool IsRelativeFolder(std::string_view folder) {
+  if (folder.empty()) return false;
+  size_t start = 0;
+  while (true) {
+    const size_t slash = folder.find('/', start);
+    if (!IsPlainName(folder.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start)))
+      return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+[[noreturn]] void refuse(const char* what, std::string_view name) {
+  throw fs::filesystem_error(what, fs::path(std::string(name)), std::make_error_code(std::errc::invalid_argument));
+}
+
+void requireFileName(std::string_view name) {
+  if (!IsPlainName(name)) refuse("not a plain file name (it would leave its folder)", name);
+}
+
+void requireFolder(std::string_view folder) {
+  if (!IsRelativeFolder(folder)) refuse("not a relative folder of plain names (it would leave the data folder)", folder);
+}
+
 std::optional<std::string> readLogged(const std::string& path) {
   engine::console::info("Read string from file: " + path);
   std::optional<std::string> text = readText(path);
@@ -71,13 +103,18 @@ std::optional<std::string> readLogged(const std::string& path) {
 // ------------------------------------------------------------ text files
 
 bool MyUtils::IsFileExist(std::string_view fileName) {
+  if (!IsPlainName(fileName)) return false;
   std::error_code ec;
   return fs::is_regular_file(dataFolder() + std::string(fileName), ec);
 }
 
-std::string MyUtils::GetFilePath(std::string_view fileName) { return dataFolder() + std::string(fileName); }
+std::string MyUtils::GetFilePath(std::string_view fileName) {
+  requireFileName(fileName);
+  return dataFolder() + std::string(fileName);
+}
 
 void MyUtils::SaveStringToFile(std::string_view data, std::string_view fileName) {
+  requireFileName(fileName);
   const std::string folder = dataFolder();
   const std::string path = folder + std::string(fileName);
   engine::console::info("Save string from file: " + path);
@@ -88,6 +125,8 @@ void MyUtils::SaveStringToFile(std::string_view data, std::string_view fileName)
 
 bool MyUtils::SaveStringToFile(std::string_view data, std::string_view directoryPath, std::string_view fileName) {
   try {
+    requireFolder(directoryPath);
+    requireFileName(fileName);
     const std::string folder = dataRoot() + "/" + std::string(directoryPath);
     const std::string path = folder + "/" + std::string(fileName);
     engine::console::info("Save string from file: " + path);
@@ -102,10 +141,13 @@ bool MyUtils::SaveStringToFile(std::string_view data, std::string_view directory
 }
 
 std::optional<std::string> MyUtils::ReadStringFromFile(std::string_view fileName) {
+  requireFileName(fileName);
   return readLogged(dataFolder() + std::string(fileName));
 }
 
 std::optional<std::string> MyUtils::ReadStringFromFile(std::string_view directoryPath, std::string_view fileName) {
+  requireFolder(directoryPath);
+  requireFileName(fileName);
   return readLogged(dataRoot() + "/" + std::string(directoryPath) + "/" + std::string(fileName));
 }
 
@@ -131,6 +173,7 @@ std::string MyUtils::Md5Sum(std::string_view strToEncrypt) {
 }
 
 std::string MyUtils::SaveTextureToFile(const engine::RgbaImage& texture, std::string_view filename) {
+  requireFileName(filename);
   const std::string folder = imageFolder();
   fs::create_directories(folder);
   const std::string path = folder + std::string(filename);
@@ -139,6 +182,7 @@ std::string MyUtils::SaveTextureToFile(const engine::RgbaImage& texture, std::st
 }
 
 std::optional<engine::RgbaImage> MyUtils::GetTextureFromFile(std::string_view filename) {
+  if (!IsPlainName(filename)) return std::nullopt;
   const std::string path = imageFolder() + std::string(filename);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;

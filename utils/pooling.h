@@ -10,7 +10,9 @@
 // children of its container, each named like the pool. Objects in use are
 // detached: they sit at the root of the current scene (and go with it when
 // it unloads) unless their user re-parents them; the pool does not track
-// them.
+// them. To move one there the pool passes it through "Pooling (scene
+// anchor)", an empty, active root object of the current scene, made once
+// per scene and reused.
 //
 // Spawning takes the container's first child; when the container is empty
 // it instantiates the pool's template: the one registered for that pool
@@ -115,7 +117,7 @@ class Pooling : public engine::Component, public PrefabPoolRegistry {
 
   std::unordered_map<std::string, std::shared_ptr<const engine::ObjectTemplate>> m_Registered;
   std::unordered_map<uint64_t, PendingReturn> m_PendingReturns;  // by instanceId
-  engine::Handle<engine::SceneObject> m_SceneAnchor;  // an inactive helper in the current scene
+  engine::Handle<engine::SceneObject> m_SceneAnchor;  // "Pooling (scene anchor)": empty, active (see above)
 };
 
 void RegisterPooling(engine::ComponentRegistry& registry);

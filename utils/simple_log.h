@@ -10,7 +10,7 @@
 // followed by one space (so the text ends with a space). Values print as
 // the game's texts always have: bools as True/False, a missing value
 // (nullptr, an empty optional, a dead handle) as null, floats in their
-// shortest form.
+// shortest form, enumerations by name (EnumName or toString beside them).
 
 #include <charconv>
 #include <cstdint>
@@ -40,6 +40,11 @@ template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<engine::Handle<T>> : std::true_type {};
+
+template <class T>
+concept HasEnumName = requires(const T& v) { EnumName(v); };
+template <class T>
+concept HasToString = requires(const T& v) { toString(v); };
 
 template <class T>
 concept Streamable = requires(std::ostream& o, const T& v) { o << v; };
@@ -79,7 +84,14 @@ std::string ToLogText(const T& value) {
       return "#" + std::to_string(value->instanceId());
     }
   } else if constexpr (std::is_enum_v<V>) {
-    return std::to_string(static_cast<std::underlying_type_t<V>>(value));
+    // By name, as every log line writes an enumeration: EnumName(value) or
+    // toString(value), declared beside the enumeration (found by ADL).
+    if constexpr (detail::HasEnumName<V>) {
+      return std::string(std::string_view(EnumName(value)));
+    } else {
+      static_assert(detail::HasToString<V>, "a logged enumeration needs EnumName(value) or toString(value) beside it");
+      return std::string(std::string_view(toString(value)));
+    }
   } else if constexpr (detail::Streamable<V>) {
     std::ostringstream o;
     o << value;

@@ -19,6 +19,7 @@ struct Screenshot {
 
 struct EngineOptions {
   bool headless = false;
+  bool verbose = false;              // debug lines on standard error too
   std::optional<long> frames;        // stop after this many frames
   std::optional<double> seconds;     // stop after this much real time
   std::optional<double> fixedDt;     // virtual clock step

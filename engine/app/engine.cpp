@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <iostream>
 
+#include <SDL.h>
+
 #include "engine/audio/audio_device.h"
 #include "engine/base/console.h"
 #include "engine/components/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/text.h"
 #include "engine/render/texture_cache.h"
+#include "engine/app/frame_pacer.h"
 #include "engine/app/showcase_ui.h"
 #include "engine/app/window_events.h"
 #include "engine/ui/ui_registry.h"
@@ -30,6 +33,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   std::error_code ec;
   std::filesystem::create_directories(options_.dataDir, ec);
   console::openLogFile(options_.dataDir / "inktrail.log");
+  if (options_.verbose) console::setDebugToStderr(true);
 
   WorldConfig cfg;
   cfg.dataFolder = options_.dataDir;
@@ -93,7 +97,17 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (!options_.inputScript.empty()) {
     std::string error;
     script_ = InputScript::load(options_.inputScript.string(), &error);
-    if (!script_) console::error("input script: " + error);
+    if (!script_) failStart("input script " + error);
+  }
+  for (const Screenshot& shot : options_.screenshots) {
+    // A folder that cannot be made fails now, not seconds into the run.
+    const std::filesystem::path folder = shot.file.parent_path();
+    std::error_code fec;
+    if (!folder.empty()) std::filesystem::create_directories(folder, fec);
+    if (std::filesystem::is_directory(shot.file, fec) ||
+        (!folder.empty() && !std::filesystem::is_directory(folder, fec))) {
+      failStart("screenshot " + shot.file.string() + " cannot be written there");
+    }
   }
   pendingShots_ = options_.screenshots;
   std::sort(pendingShots_.begin(), pendingShots_.end(),
@@ -113,7 +127,13 @@ Engine::~Engine() {
     prefs_.reset();
   }
   console::closeLogFile();
+  if (options_.verbose) console::setDebugToStderr(false);
   if (g_engine == this) g_engine = previous_;
+}
+
+void Engine::failStart(const std::string& message) {
+  console::error(message);
+  if (startupError_.empty()) startupError_ = message;
 }
 
 bool Engine::loadFirstScene() {
@@ -141,17 +161,36 @@ void Engine::takeDueScreenshots(double now) {
     const Screenshot shot = pendingShots_.front();
     pendingShots_.erase(pendingShots_.begin());
     if (!render_) {
-      console::warning("screenshot " + shot.file.string() + " skipped: no renderer");
+      console::error("screenshot " + shot.file.string() + " skipped: no renderer");
+      failed_ = true;
     } else if (render_->saveScreenshot(shot.file)) {
       console::info("screenshot " + shot.file.string());
     } else {
       console::error("screenshot " + shot.file.string() + " could not be written");
+      failed_ = true;
     }
   }
 }
 
+// The rate a real-clock run is paced at; 0 when the window's vsync paces it.
+double Engine::pacingRate() const {
+  if (!render_ || render_->renderer().headless()) return 60;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(render_->renderer().sdlRenderer(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC))
+    return 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(render_->renderer().sdlWindow());
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
 int Engine::run() {
+  if (!startupError_.empty()) return 2;
   long frames = 0;
+  std::optional<FramePacer> pacer;
+  if (!options_.fixedDt) {
+    if (const double hz = pacingRate(); hz > 0) pacer.emplace(hz);
+  }
   // Screenshots past the end of a limited run are still taken: run on to them.
   if (options_.seconds && !pendingShots_.empty())
     options_.seconds = std::max(*options_.seconds, pendingShots_.back().seconds);
@@ -160,12 +199,13 @@ int Engine::run() {
     if (options_.seconds && world_->clock().now() > *options_.seconds + 1e-9) break;
     frame();
     ++frames;
+    if (pacer) pacer->wait();
   }
   // A run that ends on its time limit may stop before a frame reached a
   // shot's time exactly (a real clock's frames, or a coarse step): the last
   // frame stands for the end of the run.
   if (!quitRequested_ && options_.seconds) takeDueScreenshots(*options_.seconds);
-  return 0;
+  return failed_ ? 1 : 0;
 }
 
 int runPrefsDump(const std::filesystem::path& dataDir) {

@@ -54,8 +54,17 @@ class Engine {
   bool loadFirstScene();
   // One frame.
   void frame();
-  // Frames until quit() or a limit of the options; answers the exit code.
+  // Frames until quit() or a limit of the options; answers the exit code:
+  // 0, 1 when something the options asked for failed during the run (a
+  // screenshot that could not be written), 2 without a frame when the
+  // start failed (startupError()). On the real clock frames are paced to
+  // the display's rate (FramePacer) unless a window's vsync paces them.
   int run();
+  // Why the options cannot be carried out (an input script that is
+  // missing, a folder or malformed, naming its line; a screenshot that
+  // cannot be written where asked), already on the console; empty when
+  // the start went well.
+  const std::string& startupError() const { return startupError_; }
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -64,6 +73,8 @@ class Engine {
 
  private:
   void takeDueScreenshots(double now);
+  void failStart(const std::string& message);
+  double pacingRate() const;
 
   EngineOptions options_;
   VirtualClock* virtualClock_ = nullptr;  // owned by the World when the clock is virtual
@@ -76,6 +87,8 @@ class Engine {
   std::optional<InputScript> script_;
   std::vector<Screenshot> pendingShots_;
   bool quitRequested_ = false;
+  bool failed_ = false;
+  std::string startupError_;
   Engine* previous_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/console.h"
 
@@ -35,11 +36,50 @@ void warnNotLoaded(const std::string& path, const std::string& why) {
 
 }  // namespace
 
-AudioDevice::AudioDevice(AudioBackend backend) : AudioDevice(Options{.backend = backend}) {}
+SoundOutputProbe SoundOutputProbe::fromEnvironment() {
+  SoundOutputProbe p;
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  p.audioDriver = env("SDL_AUDIODRIVER");
+  p.pulseServer = env("PULSE_SERVER");
+  p.runtimeDir = env("XDG_RUNTIME_DIR");
+  return p;
+}
+
+std::string SoundOutputProbe::find() const {
+  if (!audioDriver.empty()) return "SDL_AUDIODRIVER=" + audioDriver;
+  if (!pulseServer.empty()) return "PulseAudio server " + pulseServer;
+  std::error_code ec;
+  if (!runtimeDir.empty()) {
+    if (std::filesystem::exists(runtimeDir / "pulse" / "native", ec)) return "PulseAudio server";
+    if (std::filesystem::exists(runtimeDir / "pipewire-0", ec)) return "PipeWire server";
+  }
+  for (std::filesystem::directory_iterator it(devSnd, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("pcmC", 0) == 0 && name.size() > 4 && name.back() == 'p') return "ALSA device " + name;
+  }
+  return "";
+}
+
+namespace {
+AudioDevice::Options OptionsFor(AudioBackend backend) {
+  AudioDevice::Options options;
+  options.backend = backend;
+  return options;
+}
+}  // namespace
+
+AudioDevice::AudioDevice(AudioBackend backend) : AudioDevice(OptionsFor(backend)) {}
 
 AudioDevice::AudioDevice(const Options& options) {
   maxChannels_ = std::max(1, options.maxChannels);
-  if (options.backend == AudioBackend::Real) {
+  if (options.backend == AudioBackend::Real &&
+      options.probe.value_or(SoundOutputProbe::fromEnvironment()).find().empty()) {
+    console::info("Audio: no sound device (no PulseAudio or PipeWire server, no ALSA playback device); "
+                  "sounds play silently");
+  } else if (options.backend == AudioBackend::Real) {
     if (openReal(options)) {
       backend_ = AudioBackend::Real;
     } else {

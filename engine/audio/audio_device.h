@@ -7,6 +7,8 @@
 //    SDL_AUDIODRIVER environment variable ("dummy" for a driver that plays
 //    to nowhere). When no device can be opened — CI and headless runs have
 //    none — the device logs a warning and runs the silent backend instead;
+//    when there is plainly no sound device at all (SoundOutputProbe below)
+//    it does not even try, since the drivers flood standard error then;
 //    backend() tells which one runs. Only one real device can be open in a
 //    process (SDL_mixer has one output); a second falls back to silent.
 //  - Silent: no SDL audio at all. It keeps exactly the state the real one
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +49,21 @@ namespace engine {
 enum class AudioBackend { Real, Silent };
 
 std::string_view toString(AudioBackend backend);
+
+// Whether a real output can be there, checked before SDL audio starts: an
+// SDL_AUDIODRIVER the user chose, a PulseAudio or PipeWire server, or an
+// ALSA playback device.
+struct SoundOutputProbe {
+  std::string audioDriver;                    // SDL_AUDIODRIVER
+  std::string pulseServer;                    // PULSE_SERVER
+  std::filesystem::path runtimeDir;           // XDG_RUNTIME_DIR: pulse/native, pipewire-0
+  std::filesystem::path devSnd = "/dev/snd";  // ALSA playback devices: pcmC<card>D<device>p
+
+  static SoundOutputProbe fromEnvironment();
+  // What was found ("SDL_AUDIODRIVER=dummy", "PulseAudio server", "ALSA
+  // device pcmC0D0p", ...), or empty when there is nothing to play on.
+  std::string find() const;
+};
 
 using VoiceId = uint64_t;
 inline constexpr VoiceId kNoVoice = 0;
@@ -69,6 +87,9 @@ class AudioDevice {
     int bufferFrames = 1024; // real backend mixing buffer
     int initialChannels = 32;
     int maxChannels = 256;
+    // Real backend: where to look for a sound device (none: the process's
+    // environment and /dev/snd).
+    std::optional<SoundOutputProbe> probe;
   };
 
   explicit AudioDevice(AudioBackend backend = AudioBackend::Real);

@@ -13,6 +13,7 @@ std::string_view toString(LogLevel level) {
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
+    case LogLevel::Debug: return "debug";
   }
   return "info";
 }
@@ -28,6 +29,7 @@ struct ConsoleSink {
   std::mutex mutex;
   std::ofstream file;
   bool echo = true;
+  bool echoDebug = false;
   std::vector<ConsoleCapture*> captures;
 };
 
@@ -43,8 +45,14 @@ namespace console {
 void write(LogLevel level, std::string_view text) {
   ConsoleSink& s = sink();
   std::lock_guard lock(s.mutex);
-  const char* prefix = level == LogLevel::Info ? "" : (level == LogLevel::Warning ? "[warning] " : "[error] ");
-  if (s.echo) {
+  const char* prefix = "";
+  switch (level) {
+    case LogLevel::Info: break;
+    case LogLevel::Warning: prefix = "[warning] "; break;
+    case LogLevel::Error: prefix = "[error] "; break;
+    case LogLevel::Debug: prefix = "[debug] "; break;
+  }
+  if (s.echo && (level != LogLevel::Debug || s.echoDebug)) {
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
   }
   if (s.file.is_open()) {
@@ -54,6 +62,7 @@ void write(LogLevel level, std::string_view text) {
   for (ConsoleCapture* c : s.captures) c->push(level, text);
 }
 
+void debug(std::string_view text) { write(LogLevel::Debug, text); }
 void info(std::string_view text) { write(LogLevel::Info, text); }
 void warning(std::string_view text) { write(LogLevel::Warning, text); }
 void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -78,6 +87,12 @@ void setEchoToStderr(bool on) {
   ConsoleSink& s = sink();
   std::lock_guard lock(s.mutex);
   s.echo = on;
+}
+
+void setDebugToStderr(bool on) {
+  ConsoleSink& s = sink();
+  std::lock_guard lock(s.mutex);
+  s.echoDebug = on;
 }
 
 }  // namespace console

@@ -1,9 +1,12 @@
 #pragma once
-// The engine console: information, warning and error lines.
+// The engine console: debug, information, warning and error lines.
 //
 // Lines go to standard error and, once a log file is opened, to that file
 // (the engine opens "<persistent data folder>/inktrail.log" at boot).
-// Tests capture lines with ConsoleCapture. Safe to call from any thread.
+// Debug lines (what a stand-in did, routine traces) go to the file and to
+// captures, and to standard error only when asked (setDebugToStderr, the
+// command line's --verbose). Tests capture lines with ConsoleCapture. Safe
+// to call from any thread.
 
 #include <filesystem>
 #include <functional>
@@ -14,7 +17,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 std::string_view toString(LogLevel level);
 
@@ -25,6 +28,7 @@ struct ConsoleLine {
 
 namespace console {
 
+void debug(std::string_view text);
 void info(std::string_view text);
 void warning(std::string_view text);
 void error(std::string_view text);
@@ -37,6 +41,8 @@ void closeLogFile();
 
 // Silences standard error (the file and captures still get every line).
 void setEchoToStderr(bool on);
+// Debug lines on standard error too (off by default).
+void setDebugToStderr(bool on);
 
 }  // namespace console
 

@@ -106,7 +106,7 @@ void Device::loadOrCreateIds() {
 
 void Device::vibrate() {
   ++vibrations_;
-  console::info("vibrate");
+  console::debug("Device: vibrate");
 }
 
 }  // namespace engine

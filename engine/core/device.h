@@ -44,7 +44,7 @@ class Device {
 
   std::string platformName() const { return "android"; }
 
-  // Counted, and logged on a desktop.
+  // Counted, and written as a console debug line ("Device: vibrate").
   void vibrate();
   int vibrationCount() const { return vibrations_; }
 

@@ -1,11 +1,13 @@
 #include "engine/core/input_script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/json_document.h"
 #include "engine/core/camera.h"
 #include "engine/core/world.h"
 
@@ -24,8 +26,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     ++number;
     auto first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
-    auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    JsonReadResult read = parseJson(line, "not JSON");
+    if (!read) return fail(read.error);
+    const nlohmann::json& j = *read.value;
+    if (!j.is_object()) return fail("not a JSON object");
     if (!j.contains("t") || !j["t"].is_number()) return fail("needs a number \"t\" (seconds)");
     ScriptedEvent e;
     e.line = number;
@@ -65,13 +69,19 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::load(const std::string& file, std::string* error) {
-  std::ifstream in(file);
-  if (!in) {
-    if (error) *error = "cannot read " + file;
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = file + ": " + why;
     return std::nullopt;
-  }
+  };
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) return refuse("no such file");
+  if (std::filesystem::is_directory(status)) return refuse("is a folder, not a file of scripted touches");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return refuse("cannot be read");
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) return refuse("cannot be read");
   auto s = parse(ss.str(), error);
   if (!s && error) *error = file + ": " + *error;
   return s;

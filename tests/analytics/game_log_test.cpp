@@ -51,20 +51,22 @@ TEST_F(GameLogTest, LevelStartCarriesTheLevelsAndReportsTheUnlockedOne) {
   EXPECT_EQ(userProperties()["lv_unlock"], "7");
 }
 
-TEST_F(GameLogTest, LevelCompleteRoundsTheTimeAsWrittenTiesToEven) {
+TEST_F(GameLogTest, LevelCompleteRoundsTheWidenedTimeTiesToEven) {
   ScopedTestMode on(true);
   struct Row {
     float seconds;
     double sent;
     const char* line;
   };
+  // The float's exact value decides, not its shortest text.
   const Row rows[] = {
-      {12.25f, 12.2, "lv_complete - time_in_level:12.2"},
+      {12.25f, 12.2, "lv_complete - time_in_level:12.2"},  // exact midpoint: to the even digit
       {2.25f, 2.2, "lv_complete - time_in_level:2.2"},
-      {2.35f, 2.4, "lv_complete - time_in_level:2.4"},  // a hair below 2.35 as a float; written 2.35
-      {0.15f, 0.2, "lv_complete - time_in_level:0.2"},
-      {0.05f, 0.0, "lv_complete - time_in_level:0"},
-      {9.95f, 10.0, "lv_complete - time_in_level:10"},
+      {2.35f, 2.3, "lv_complete - time_in_level:2.3"},    // 2.3499999046...
+      {9.95f, 9.9, "lv_complete - time_in_level:9.9"},    // 9.9499998092...
+      {1.45f, 1.5, "lv_complete - time_in_level:1.5"},    // 1.4500000476...
+      {0.05f, 0.1, "lv_complete - time_in_level:0.1"},    // 0.0500000007...
+      {0.15f, 0.2, "lv_complete - time_in_level:0.2"},    // 0.1500000059...
       {1.26f, 1.3, "lv_complete - time_in_level:1.3"},
       {3.0f, 3.0, "lv_complete - time_in_level:3"},
       {61.04f, 61.0, "lv_complete - time_in_level:61"},

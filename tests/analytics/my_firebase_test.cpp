@@ -416,8 +416,81 @@ TEST_F(MyFirebaseTest, AClearedCallbackIsNotCalledAndAFailedFetchStillCompletesT
   EXPECT_TRUE(console().contains("Firebase Remote Config OnFetchDataComplete"));
   EXPECT_TRUE(MyFirebase::firebaseInitialized);
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(console().contains(" Firebase Fetch encountered an error."));
-  EXPECT_TRUE(console().contains("Fetch failed for unknown reason"));
+  const auto info = linesOf(LogLevel::Info);
+  EXPECT_EQ(std::count(info.begin(), info.end(), " Firebase Fetch encountered an error."), 1);
+  EXPECT_EQ(std::count(info.begin(), info.end(), "Fetch failed for unknown reason"), 1) << "the secondary path's own text";
+}
+
+TEST_F(MyFirebaseTest, FetchStatusLinesOfBothPaths) {
+  using Report = MyFirebase::FetchReport;
+  platform::FetchInfo success;
+  success.lastFetchStatus = LastFetchStatus::Success;
+  success.fetchTime = 1700000000;
+  platform::FetchInfo throttled;
+  throttled.lastFetchStatus = LastFetchStatus::Failure;
+  throttled.failureReason = platform::FetchFailureReason::Throttled;
+  throttled.throttledEndTime = 1700003600;
+  throttled.fetchTime = 1700000000;
+  platform::FetchInfo error = throttled;
+  error.failureReason = platform::FetchFailureReason::Error;
+  platform::FetchInfo otherFailure = throttled;
+  otherFailure.failureReason = platform::FetchFailureReason::None;
+  platform::FetchInfo pending;
+  pending.lastFetchStatus = LastFetchStatus::Pending;
+  const platform::FetchInfo none;
+
+  // The local time of those two instants, as the lines write them.
+  const std::string fetched = MyFirebase::FetchStatusLine(success, Report::Secondary)->substr(46, 19);
+  const std::string until = MyFirebase::FetchStatusLine(throttled, Report::Secondary)->substr(22);
+  ASSERT_EQ(fetched.size(), 19u);
+  ASSERT_EQ(until.size(), 19u);
+  EXPECT_NE(fetched, until);
+
+  struct Case {
+    const platform::FetchInfo& info;
+    std::optional<std::string> startUp, secondary;
+  };
+  const Case cases[] = {
+      {success, "Firebase: Remote data loaded and ready (last fetch time " + fetched + ").",
+       "Remote data loaded and ready (last fetch time " + fetched + ")."},
+      {throttled, "Firebase: Fetch throttled until " + until, "Fetch throttled until " + until},
+      {error, "Firebase: Fetch failed for unknown reason", "Fetch failed for unknown reason"},
+      {otherFailure, std::nullopt, std::nullopt},
+      {pending, "Latest Fetch call still pending.", "Latest Fetch call still pending."},
+      {none, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(platform::toString(c.info.lastFetchStatus)) + "/" +
+                 std::string(platform::toString(c.info.failureReason)));
+    EXPECT_EQ(MyFirebase::FetchStatusLine(c.info, Report::StartUp), c.startUp);
+    EXPECT_EQ(MyFirebase::FetchStatusLine(c.info, Report::Secondary), c.secondary);
+  }
+}
+
+TEST_F(MyFirebaseTest, TheSecondaryPathReportsAThrottledFetch) {
+  ScopedTestMode on(true);  // no cache: the second fetch reaches the server
+  setSandbox(R"({"remote_config": {"throttle_max_fetches": 1}})");
+  serveRemoteConfig("{}");
+  restartApp();
+  fetchAndActivate();
+  MyFirebase* firebase = MyFirebase::getInstance();
+  runFrames(1);
+  console().clear();
+  firebase->InitializeFirebaseComponents();
+  remoteConfig().waitUntilIdle();
+  runFrames(1);
+
+  const platform::FetchInfo info = remoteConfig().info();
+  ASSERT_EQ(info.failureReason, platform::FetchFailureReason::Throttled);
+  std::vector<std::string> lines;
+  for (const std::string& l : linesOf(LogLevel::Info)) {
+    if (l.find("Fetch") != std::string::npos) lines.push_back(l);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{" Firebase Fetch encountered an error.",
+                                             *MyFirebase::FetchStatusLine(info, MyFirebase::FetchReport::Secondary),
+                                             "Firebase Remote Config OnFetchDataComplete"}));
+  EXPECT_EQ(lines[1].rfind("Fetch throttled until ", 0), 0u);
+  EXPECT_TRUE(MyFirebase::firebaseInitialized);
 }
 
 // ---------------------------------------------------------------- lifecycle

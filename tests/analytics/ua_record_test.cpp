@@ -50,7 +50,8 @@ TEST(UANetworkTest, BaseAddressMustBeHttpsOrLoopback) {
     bool allowed;
   } cases[] = {{"https://ua.example.org", true},   {"http://127.0.0.1:8080", true}, {"http://localhost", true},
                {"http://[::1]:9", true},           {"http://ua.example.org", false}, {"http://127.0.0.1.evil.org", false},
-               {"ftp://127.0.0.1", false},         {"https://", false}};
+               {"ftp://127.0.0.1", false},         {"https://", false},
+               {"http://127.0.0.1:80@example.com", false}};  // the user part hides the real host
   for (const Case& c : cases) EXPECT_EQ(ink::UAServerConfig::IsAllowedBaseUrl(c.url), c.allowed) << c.url;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/attribution_client.h"
 #include "tests/support/devserver_process.h"
 #include "tests/support/engine_fixture.h"
+#include "utils/dev_overrides.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ using ink::UAConstants;
 class UAReportTest : public test::EngineFixture {
  protected:
   void SetUp() override {
+    if (!ink::DevOverrides::ALLOWED) GTEST_SKIP() << "needs a build with -DINK_DEV_OVERRIDES=ON (the local server's address)";
     config_ = ink::UAServerConfig::Load(world()).value();
     test::DevServerOptions options;
     options.token = config_.token;

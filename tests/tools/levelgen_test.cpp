@@ -230,6 +230,26 @@ TEST(LevelGenerator, PicturesLoadAndCompleteEndsWhereAfterBegins) {
   }
 }
 
+// A bold faint clue never fades below 60 % and is wider than the usual one.
+TEST(LevelGenerator, ABoldGuideStaysFirmAtItsFaintest) {
+  for (bool bold : {false, true}) {
+    Figure f = triangle();
+    f.boldGuide = bold;
+    auto before = engine::anim::SkeletonData::parse(PrintSkeleton(BeforeSkeleton(f, Clue::Faint, "t_before")));
+    ASSERT_TRUE(before) << before.error;
+    float faintest = 1, width = 0;
+    for (float t = 0; t < 4.8f; t += 0.2f) {
+      for (const auto& it : pose(before.data, "before", t)) {
+        if (before.data->slots()[static_cast<size_t>(it.slot)].name != "trace") continue;
+        faintest = std::min(faintest, it.color.a);
+        if (const auto* line = std::get_if<engine::PolylineShape>(it.attachment->shape())) width = line->width;
+      }
+    }
+    EXPECT_NEAR(faintest, bold ? 0.6f : 0.3f, 0.02f) << (bold ? "bold" : "usual");
+    EXPECT_NEAR(width, bold ? 0.075f : 0.05f, 1e-4f);
+  }
+}
+
 TEST(LevelGenerator, LevelAssetCarriesTheRouteAndItsReferenceLength) {
   Figure f = triangle();
   f.route = Route::Open;

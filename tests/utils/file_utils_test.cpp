@@ -94,6 +94,42 @@ TEST_F(FileUtilsTest, DataSaveLetsErrorsThrough) {
   EXPECT_THROW(MyUtils::SaveStringToFile("x", "dir.txt"), fs::filesystem_error);
 }
 
+// Names that would leave their folder are refused before any file is touched.
+TEST_F(FileUtilsTest, NamesThatLeaveTheirFolderAreRefused) {
+  test::writeFile(P() + "/secret.txt", "kept");
+  test::writeFile(P() + "/Data/inside.txt", "inside");
+  const std::string badNames[] = {"../secret.txt", "sub/x.txt", "..", ".", "", "a\\b", "/etc/passwd",
+                                  std::string("a\0b", 3)};
+  const engine::RgbaImage picture = engine::RgbaImage::filled(1, 1, {1, 2, 3, 255});
+  for (const std::string& name : badNames) {
+    SCOPED_TRACE("file name '" + name + "'");
+    engine::ConsoleCapture capture;
+    EXPECT_FALSE(MyUtils::IsFileExist(name));
+    EXPECT_THROW(MyUtils::GetFilePath(name), fs::filesystem_error);
+    EXPECT_THROW(MyUtils::SaveStringToFile("x", name), fs::filesystem_error);
+    EXPECT_THROW(MyUtils::ReadStringFromFile(name), fs::filesystem_error);
+    EXPECT_THROW(MyUtils::ReadStringFromFile("Data", name), fs::filesystem_error);
+    EXPECT_FALSE(MyUtils::SaveStringToFile("x", "Data", name));
+    EXPECT_THROW(MyUtils::SaveTextureToFile(picture, name), fs::filesystem_error);
+    EXPECT_EQ(MyUtils::GetTextureFromFile(name), std::nullopt);
+    // Only the three-argument save's warning: no "Save string from file" or "Read string" line.
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].text.rfind("Save string fail: ", 0), 0u) << capture.lines()[0].text;
+  }
+  for (const char* folder : {"..", "../Data", "Data/../..", "/tmp", "", "Data/", "Data//x", "./Data"}) {
+    SCOPED_TRACE(std::string("folder '") + folder + "'");
+    EXPECT_FALSE(MyUtils::SaveStringToFile("x", folder, "secret.txt"));
+    EXPECT_THROW(MyUtils::ReadStringFromFile(folder, "secret.txt"), fs::filesystem_error);
+  }
+  EXPECT_EQ(test::readFile(P() + "/secret.txt"), "kept");
+  EXPECT_EQ(test::readFile(P() + "/Data/inside.txt"), "inside");
+  // Plain names, and folders of plain names, still work.
+  EXPECT_TRUE(MyUtils::IsFileExist("inside.txt"));
+  EXPECT_EQ(MyUtils::ReadStringFromFile("Data", "inside.txt"), "inside");
+  EXPECT_TRUE(MyUtils::SaveStringToFile("y", "Data/more", "..x"));
+  EXPECT_EQ(test::readFile(P() + "/Data/more/..x"), "y");
+}
+
 // ------------------------------------------------------------- image cache
 
 TEST(Md5Sum, KnownDigests) {

@@ -99,8 +99,8 @@ TEST_F(MainThreadExecutorTest, ActionsWithoutALiveTargetNeverRun) {
   EXPECT_TRUE(console().contains(LogLevel::Warning, "MainThreadExecutor: skipped an action bound to no object"));
 }
 
-TEST_F(MainThreadExecutorTest, ThrowingActionIsLoggedAndTheRestOfTheFrameStillRuns) {
-  ScopedTestMode on(true);
+TEST_F(MainThreadExecutorTest, ThrowingActionIsLoggedInEveryBuildAndTheRestOfTheFrameStillRuns) {
+  ScopedTestMode off(false);  // a release build: the error still reaches the console
   MainThreadExecutor::Initialize();
   runFrames(1);
   std::vector<std::string> ran;

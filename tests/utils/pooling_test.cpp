@@ -115,6 +115,13 @@ TEST_F(PoolingTest, AnObjectInUseGoesWithItsScene) {
 
   SceneObject* next = pool().SpawnObject("Fx");  // taken out in the new scene: goes with that one
   ASSERT_EQ(next, idleOne);
+  // It passed through the scene's anchor, an empty, active root of this scene.
+  SceneObject* anchor = world().find("Pooling (scene anchor)");
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_TRUE(anchor->activeSelf());
+  EXPECT_EQ(anchor->transform().parent(), nullptr);
+  EXPECT_EQ(anchor->transform().childCount(), 0u);
+  EXPECT_NE(anchor->scene(), engine::kPersistentScene);
   Handle<SceneObject> nextHandle(next);
   ASSERT_TRUE(world().loadScene("Next"));
   runFrames(1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/console.h"
 #include "engine/components/skeleton_animation.h"
 #include "engine/ui/skeleton_graphic.h"
 #include "tests/support/engine_fixture.h"
@@ -135,8 +136,13 @@ TEST_F(SceneUtilsTest, NoticeBadgeIsADirectChild) {
 
 TEST_F(SceneUtilsTest, VibratesTheDevice) {
   const int before = world().device().vibrationCount();
+  engine::ConsoleCapture capture;
   MyUtils::DeviceVibrate();
   EXPECT_EQ(world().device().vibrationCount(), before + 1);
+  // A debug line, never an info line on standard error.
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].level, engine::LogLevel::Debug);
+  EXPECT_EQ(capture.lines()[0].text, "Device: vibrate");
 }
 
 TEST_F(SceneUtilsTest, ScaleAnimationsWithoutTweensEndAtOnce) {

@@ -12,6 +12,9 @@ struct Reward {
   std::string kind = "hint";
   NLOHMANN_DEFINE_TYPE_INTRUSIVE(Reward, amount, kind)
 };
+
+enum class Placement { banner_top, banner_bottom };
+constexpr std::string_view EnumName(Placement p) { return p == Placement::banner_top ? "banner_top" : "banner_bottom"; }
 }  // namespace
 
 TEST(SimpleLog, SilentUnlessTestMode) {
@@ -44,9 +47,12 @@ TEST(SimpleLog, WritesValuesAsTheGameAlwaysHas) {
   SimpleLog::LogObject(noReward);
   engine::Handle<engine::Trackable> gone;
   SimpleLog::Log("target:", gone);
+  // Enumerations by name: EnumName or toString beside them.
+  SimpleLog::Log("at", Placement::banner_bottom, engine::LogLevel::Warning);
   engine::console::setEchoToStderr(true);
   auto lines = capture.lines();
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[8].text, "at banner_bottom warning ");
   EXPECT_EQ(lines[7].text, "target: null ");
   EXPECT_EQ(lines[0].text, "null");
   EXPECT_EQ(lines[1].text, "null 3 ");

@@ -177,7 +177,8 @@ LevelReport CheckLevel(const std::filesystem::path& resources, int level, const 
 
   std::set<std::string> seen;
   for (const engine::ConsoleLine& line : console.lines()) {
-    if (line.level == engine::LogLevel::Info || !seen.insert(line.text).second) continue;
+    const bool problem = line.level == engine::LogLevel::Warning || line.level == engine::LogLevel::Error;
+    if (!problem || !seen.insert(line.text).second) continue;
     fail("console", std::string(line.level == engine::LogLevel::Warning ? "warning" : "error") + " on the engine console: " + line.text);
   }
   return report;

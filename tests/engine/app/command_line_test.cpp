@@ -13,12 +13,13 @@ CommandLine::Result parse(std::vector<std::string> args) {
 }  // namespace
 
 TEST(CommandLine, ReadsTheEngineOptions) {
-  auto r = parse({"--headless", "--frames", "10", "--seconds", "2.5", "--fixed-dt", "0.02", "--data-dir", "/tmp/x",
+  auto r = parse({"--headless", "--verbose", "--frames", "10", "--seconds", "2.5", "--fixed-dt", "0.02", "--data-dir", "/tmp/x",
                   "--scene", "StrokeSandbox", "--input", "in.jsonl", "--screen", "720x1280", "--dpi", "300",
                   "--safe-area", "0,40,720,1200", "--screenshot", "a.png@1", "--screenshot", "b@c.png@2.5"});
   ASSERT_EQ(r.outcome, CommandLine::Outcome::Run) << r.message;
   const EngineOptions& o = r.options;
   EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.verbose);
   EXPECT_EQ(*o.frames, 10);
   EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
   EXPECT_DOUBLE_EQ(*o.fixedDt, 0.02);

@@ -5,6 +5,7 @@
 #include "engine/anim/animation_state.h"
 #include "engine/audio/audio_device.h"
 #include "engine/components/audio_source.h"
+#include "engine/components/render_system.h"
 #include "engine/components/skeleton_animation.h"
 #include "engine/components/sprite_renderer.h"
 #include "engine/core/camera.h"
@@ -73,6 +74,37 @@ TEST_F(Showcase, FlagLoopsItsAfterAnimation) {
   auto entry = flag->state()->current(0);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->animation().name, "after");
+}
+
+// The cloth and its tip are two polygons on two bones that bend at a hinge
+// on the cloth's top corner; the tip reaches back under the cloth, so the
+// joint never opens a light seam whichever way the tip turns.
+TEST_F(Showcase, TheFlagShowsNoSeamWhereItsTipBends) {
+  loadScene("Showcase");
+  SceneObject* flagObject = world().find("Flag");
+  auto* flag = flagObject->getComponent<SkeletonAnimation>();
+  ASSERT_TRUE(flag && flag->skeleton());
+  const anim::SkeletonData& data = flag->skeleton()->data();
+  const int cloth = data.findBone("cloth"), tip = data.findBone("clothTip");
+  ASSERT_GE(cloth, 0);
+  ASSERT_GE(tip, 0);
+  int gaps = 0;
+  for (int frame = 0; frame < 75; frame += 3) {  // one 1.2 s loop of "after" and a little more
+    runFrames(3);
+    const Affine2 toWorld = flagObject->transform().localToWorld2D();
+    const auto bones = flag->skeleton()->worldTransforms();
+    const RgbaImage screen = engine().render()->readPixels();
+    for (float s = 0.03f; s < 0.98f; s += 0.05f) {
+      // Halfway between the cloth's right edge and the tip's left edge, a
+      // fraction s down from the hinge.
+      const Vec2 a = toWorld.apply(bones[static_cast<size_t>(cloth)].apply({0.6f, 0.02f - 0.6f * s}));
+      const Vec2 b = toWorld.apply(bones[static_cast<size_t>(tip)].apply({0.0f, -0.6f * s}));
+      const Vec2 p = toScreen((a + b) * 0.5f);
+      const Rgba8 c = screen.atScreen(int(p.x), int(p.y));
+      if (!near({c.r, c.g, c.b, c.a}, 0xD0, 0x40, 0x40)) ++gaps;
+    }
+  }
+  EXPECT_EQ(gaps, 0);
 }
 
 TEST_F(Showcase, ScreenshotFlagWritesAPng) {
@@ -164,9 +196,10 @@ TEST_F(Showcase, TextMeshDrawsInTheWorld) {
   label.text = "7";
   label.size = 1.0f;
   runFrames(1);
+  const RgbaImage screen = engine().render()->readPixels();  // once: each pixelAt reads the whole screen
   int lit = 0;
   for (int y = 518; y < 618; y += 2)
-    for (int x = 270; x < 370; x += 2) lit += pixelAt(x, y).r > 128;
+    for (int x = 270; x < 370; x += 2) lit += screen.atScreen(x, y).r > 128;
   EXPECT_GT(lit, 20) << "the digit shows around the screen centre";
 }
 

@@ -318,5 +318,47 @@ TEST_F(RealBackend, FallsBackToSilentWhenNoDeviceOpens) {
   EXPECT_DOUBLE_EQ(device.position(v), 0.6);
 }
 
+TEST(SoundOutputProbe, FindsWhereARealOutputCouldBe) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "run" / "pulse");
+  std::filesystem::create_directories(dir / "snd");
+  test::writeBytes(dir / "snd" / "controlC0", "");  // any file: only the names count
+  test::writeBytes(dir / "snd" / "pcmC0D0c", "");   // a capture device
+  SoundOutputProbe none;
+  none.runtimeDir = dir / "run";
+  none.devSnd = dir / "snd";
+  EXPECT_EQ(none.find(), "");
+
+  SoundOutputProbe driver = none;
+  driver.audioDriver = "dummy";
+  EXPECT_EQ(driver.find(), "SDL_AUDIODRIVER=dummy");
+  SoundOutputProbe server = none;
+  server.pulseServer = "tcp:host";
+  EXPECT_EQ(server.find(), "PulseAudio server tcp:host");
+  test::writeBytes(dir / "snd" / "pcmC1D3p", "");
+  EXPECT_EQ(none.find(), "ALSA device pcmC1D3p");
+  std::filesystem::remove(dir / "snd" / "pcmC1D3p");
+  test::writeBytes(dir / "run" / "pipewire-0", "");
+  EXPECT_EQ(none.find(), "PipeWire server");
+  test::writeBytes(dir / "run" / "pulse" / "native", "");
+  EXPECT_EQ(none.find(), "PulseAudio server");
+}
+
+TEST(SoundOutputProbe, WithoutADeviceTheRealBackendIsNotTriedAndOneLineSaysSo) {
+  ScratchDir dir;
+  AudioDevice::Options options;
+  options.backend = AudioBackend::Real;
+  options.probe = SoundOutputProbe{};
+  options.probe->runtimeDir = dir / "run";
+  options.probe->devSnd = dir / "snd";
+  ConsoleCapture capture;
+  AudioDevice device(options);
+  EXPECT_EQ(device.backend(), AudioBackend::Silent);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].level, LogLevel::Info);
+  EXPECT_NE(capture.lines()[0].text.find("no sound device"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine

@@ -30,5 +30,28 @@ TEST(Console, CapturesAndWritesTheLogFile) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Console, DebugLinesReachStderrOnlyWhenAsked) {
+  auto dir = std::filesystem::temp_directory_path() / "ink_console_debug_test";
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(console::openLogFile(dir / "inktrail.log"));
+  ConsoleCapture capture;
+  testing::internal::CaptureStderr();
+  console::debug("quiet");
+  console::info("said");
+  console::setDebugToStderr(true);
+  console::debug("loud");
+  console::setDebugToStderr(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  console::closeLogFile();
+  EXPECT_EQ(err, "said\n[debug] loud\n");
+  EXPECT_TRUE(capture.contains(LogLevel::Debug, "quiet"));
+  EXPECT_FALSE(capture.contains(LogLevel::Info, "quiet"));
+  std::ifstream in(dir / "inktrail.log");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "[debug] quiet\nsaid\n[debug] loud\n");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace engine

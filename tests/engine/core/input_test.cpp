@@ -81,7 +81,8 @@ TEST_F(InputTest, ScriptErrorsNameTheLine) {
       {R"({"touch": "down", "x": 1, "y": 2})", "line 1: needs a number \"t\""},
       {"{\"t\": 0, \"touch\": \"down\", \"x\": 1, \"y\": 2}\n{\"t\": 1, \"touch\": \"drag\", \"x\": 1, \"y\": 2}", "line 2"},
       {R"({"t": 0, "touch": "down", "x": 1})", "needs numbers"},
-      {R"(not json)", "not a JSON object"},
+      {R"(not json)", "line 1: not JSON: "},
+      {R"([1, 2])", "line 1: not a JSON object"},
       {R"({"t": 0, "key": "home"})", "unknown key"},
   };
   for (auto& c : cases) {

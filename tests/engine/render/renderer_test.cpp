@@ -115,6 +115,39 @@ TEST_F(HeadlessTest, ClipRectsLimitDrawsAndNest) {
 
 // The software backend draws screen-aligned quads as fills and blits; they
 // must cover exactly the pixels the triangle filler would.
+// Two polygons drawn one after the other, sharing a slanted edge, and
+// turned through many angles: the filler leaves no pixel between them
+// uncovered (a hole would show the black background as a seam).
+TEST(Renderer, PolygonsSharingAnEdgeLeaveNoSeamAtAnyAngle) {
+  auto r = Renderer::createHeadless(256, 256);
+  ASSERT_TRUE(r);
+  const float half = 100;  // large: the edges are long
+  const PolygonShape left{{{-half, -half}, {0.1f * half, -half}, {-0.1f * half, half}, {-half, half}}};
+  const PolygonShape right{{{0.1f * half, -half}, {half, -half}, {half, half}, {-0.1f * half, half}}};
+  const Vec2 centre{128.3f, 127.6f};
+  for (float angle = 0; angle < 90; angle += 3.7f) {
+    SCOPED_TRACE(angle);
+    r->begin(Color::black());
+    DrawList list;
+    const Affine2 model = Affine2::translate(centre) * Affine2::rotate(angle);
+    list.submitShape({}, left, model, Color::red());
+    list.submitShape({}, right, model, Color::red());
+    list.flush(*r);
+    const RgbaImage img = r->readPixels();
+    r->end();
+    const Affine2 toLocal = model.inverse();
+    int holes = 0;
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const Vec2 p = toLocal.apply({x + 0.5f, y + 0.5f});
+        // Inside by 2 px: SDL's filler places outer edges to about a pixel.
+        if (std::abs(p.x) < half - 2 && std::abs(p.y) < half - 2 && img.atScreen(x, y) != kRed) ++holes;
+      }
+    }
+    EXPECT_EQ(holes, 0);
+  }
+}
+
 TEST_F(HeadlessTest, QuadFastPathMatchesTheTriangleFiller) {
   // Coverage and tint: a plain texture, so texel stepping does not matter.
   TextureHandle tex = renderer->textures().add("plain", RgbaImage::filled(4, 4, Rgba8{40, 200, 120, 255}));

@@ -329,15 +329,18 @@ OrderedJson BeforeSkeleton(const Figure& f, Clue clue, const std::string& name) 
 
   const std::string guideColor = f.guide.empty() ? std::string(kGuideColor) : f.guide;
   if (clue == Clue::Faint) {
-    OrderedJson trace{{"type", "polyline"}, {"points", OrderedJson::array()}, {"width", 0.05}};
+    // A bold guide never fades below what reads over a busy picture.
+    const double width = f.boldGuide ? 0.075 : 0.05;
+    const double low = f.boldGuide ? 0.6 : 0.3, high = f.boldGuide ? 0.9 : 0.55;
+    OrderedJson trace{{"type", "polyline"}, {"points", OrderedJson::array()}, {"width", width}};
     for (Vec2 q : routePolyline(f, 0.1f)) trace["points"].push_back(pt(q));
     s.slot("trace", "guide", guideColor, trace);
     animSlots["trace"]["alpha"] = OrderedJson::array({
-        OrderedJson{{"time", 0}, {"alpha", 0.3}, {"curve", "in-out-sine"}},
-        OrderedJson{{"time", r3(kBeforeDuration / 4)}, {"alpha", 0.55}, {"curve", "in-out-sine"}},
-        OrderedJson{{"time", r3(kBeforeDuration / 2)}, {"alpha", 0.3}, {"curve", "in-out-sine"}},
-        OrderedJson{{"time", r3(kBeforeDuration * 3 / 4)}, {"alpha", 0.55}, {"curve", "in-out-sine"}},
-        OrderedJson{{"time", r3(kBeforeDuration)}, {"alpha", 0.3}},
+        OrderedJson{{"time", 0}, {"alpha", low}, {"curve", "in-out-sine"}},
+        OrderedJson{{"time", r3(kBeforeDuration / 4)}, {"alpha", high}, {"curve", "in-out-sine"}},
+        OrderedJson{{"time", r3(kBeforeDuration / 2)}, {"alpha", low}, {"curve", "in-out-sine"}},
+        OrderedJson{{"time", r3(kBeforeDuration * 3 / 4)}, {"alpha", high}, {"curve", "in-out-sine"}},
+        OrderedJson{{"time", r3(kBeforeDuration)}, {"alpha", low}},
     });
   } else {
     const float spacing = clue == Clue::Dotted ? 0.3f : 0.62f;

@@ -28,6 +28,7 @@ constexpr const char* kBrown = "#A9744F";
 constexpr const char* kBrownDark = "#7F5539";
 constexpr const char* kGrey = "#9AA3AD";
 constexpr const char* kGreyLight = "#C9CFD6";
+constexpr const char* kPostWood = "#C8A47E";
 constexpr const char* kWhite = "#FFFFFF";
 constexpr const char* kSand = "#E9CF9E";
 constexpr const char* kSkin = "#F6C9A0";
@@ -254,6 +255,10 @@ Figure mazeCorridor() {
   f.ink = kCoral;
   f.inkWidth = 0.14f;
   f.motion = Motion::None;
+  // The way through reads as a firm dark line down the corridors, unlike
+  // the broad green hedges.
+  f.guide = "#4A5878";
+  f.boldGuide = true;
   f.add(rect({0, 0}, {5.7f, 7.6f}, "#F3E9D2", 0.2f).shown());
   const char* hedge = kLeafDark;
   const float w = 0.3f;
@@ -289,6 +294,10 @@ Figure rollercoasterTrack() {
   f.id = "rollercoaster_track";
   f.kind = Kind::Path;
   f.route = Route::Open;
+  // Wooden posts and a firm slate guide: the track to trace is never
+  // mistaken for a post.
+  f.guide = "#4A5878";
+  f.boldGuide = true;
   // The loop: its right, top and left on one circle round (1.1, -0.5).
   f.points = {{-2.05f, -1.45f}, {-2.1f, 1.45f}, {-0.4f, 1.6f}, {0.2f, -2.6f},
               {2.35f, -0.5f},   {1.1f, 0.75f},   {-0.15f, -0.5f}, {2.4f, -3.1f}};
@@ -316,7 +325,7 @@ Figure rollercoasterTrack() {
     for (float x : placed) near = near || std::abs(x - m.p.x) < 0.32f;
     if (near) continue;
     placed.push_back(m.p.x);
-    f.add(line({{m.p.x, -3.55f}, m.p}, 0.05f, kGreyLight).shown());
+    f.add(line({{m.p.x, -3.55f}, m.p}, 0.05f, kPostWood).shown());
   }
   // Stations at both ends.
   f.add(rect({-2.35f, -1.65f}, {0.95f, 0.18f}, kBrown, 0.04f).shown());
@@ -424,6 +433,9 @@ Figure treasureMapRoute() {
   f.id = "treasure_map_route";
   f.kind = Kind::Path;
   f.route = Route::Open;
+  // The trail in dark brown ink, plain on the parchment.
+  f.guide = "#6B4226";
+  f.boldGuide = true;
   f.points = {{-1.9f, -2.9f}, {0.1f, -2.4f}, {1.9f, -1.4f}, {0.3f, -0.3f},
               {-1.8f, 0.3f},  {-0.8f, 1.9f}, {1.2f, 1.4f},  {1.9f, 3.1f}};
   f.bend(0, -0.1f).bend(2, 0.1f).bend(4, -0.15f).bend(6, 0.1f);

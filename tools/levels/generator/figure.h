@@ -98,6 +98,8 @@ struct Figure {
   bool sparkles = true;           // little stars around the finished picture
   std::string guide;              // colour of the before picture's guide; empty: the usual slate
                                   // (a light one reads better over a dark backdrop)
+  bool boldGuide = false;         // the faint clue as a firmer line (wider, less see-through), for
+                                  // a route among lines of the picture or over a coloured backdrop
 
   Figure& bend(size_t leg, float amount) {
     if (bends.size() <= leg) bends.resize(leg + 1, 0.0f);

@@ -1,0 +1,14 @@
+#pragma once
+// The addresses our services may be sent to: https:// anywhere, plain
+// http:// only to the loopback host (the development server and tests).
+// No user part ("http://127.0.0.1:80@example.com" goes to example.com), no
+// spaces or control characters, a numeric port. Used for every configured
+// or overridden base address (user-acquisition report, data service).
+
+#include <string_view>
+
+namespace ink {
+
+bool IsAllowedServiceUrl(std::string_view url);
+
+}  // namespace ink
