@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include "ads/ads_components.h"
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
 #include "app/settings/game_setting.h"
@@ -16,6 +17,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterSettingsComponents(registry);
   RegisterSoundComponents(registry);
   RegisterAnalyticsComponents(registry);
+  RegisterAdsComponents(registry);
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
 }
