@@ -933,8 +933,9 @@ std::vector<AdRef> AdSandbox::visibleBanners() const {
 
 void AdSandbox::updateBanners() {
   const engine::Rect safe = world_.device().safeArea();
-  const float h = std::clamp(std::round(50.0f * world_.device().dpi() / 160.0f), 40.0f,
-                             std::max(40.0f, static_cast<float>(world_.device().screenHeight()) / 8));
+  // 50 dp high, within reason on odd screens.
+  const float h = std::clamp(std::round(50.0f * world_.device().dpi() / 160.0f), 32.0f,
+                             std::max(32.0f, static_cast<float>(world_.device().screenHeight()) / 5));
   int slot = 0;
   const std::vector<std::weak_ptr<SandboxAd>> ads = ads_;  // handlers may make ads
   for (const auto& weak : ads) {
@@ -985,6 +986,10 @@ void AdSandbox::updateBanners() {
 }
 
 // ------------------------------------------------------------------- frame
+
+void AdSandbox::waitUntilIdle() {
+  if (worker_) worker_->waitUntilIdle();
+}
 
 void AdSandbox::tick() {
   ClientDispatcher::queue().drain();

@@ -334,6 +334,9 @@ class AdSandbox {
 
   // Once per frame (the owning scene object's update).
   void tick();
+  // Blocks until the worker thread has delivered everything handed to it
+  // so far (tests; not from a callback).
+  void waitUntilIdle();
 
   // Runs `action` on the main thread after `seconds` of real time, in a
   // frame step (never inside this call).
