@@ -337,6 +337,7 @@ uint32_t unitHash(AdNetwork network, std::string_view unit) {
 
 struct AdSandbox::Presentation {
   AdRef ad;
+  uint64_t number = 0;  // the ad's show number
   AdUnitSettings settings;
   AdKind kind = AdKind::Interstitial;
   double startedAt = 0;
@@ -634,7 +635,8 @@ AdShowOutcome AdSandbox::show(const AdRef& adIn) {
     refusal = "the sandbox fails this show";
     extra["fault"] = "show_fails";
   }
-  record(ad->network_, ad->unit_, ad->kind_, "show");
+  const uint64_t number = ++ad->shows_;
+  record(ad->network_, ad->unit_, ad->kind_, "show", {{"show", number}});
   if (!refusal.empty()) {
     if (ad->state_ == SandboxAd::State::Loaded && s.showFails) ad->state_ = SandboxAd::State::Shown;
     extra["error"] = refusal;
@@ -643,6 +645,7 @@ AdShowOutcome AdSandbox::show(const AdRef& adIn) {
     AdSandboxEvent e;
     e.type = AdSandboxEvent::Type::ShowFailed;
     e.message = refusal;
+    e.show = number;
     deliver(ad, e);
     return AdShowOutcome::Refused;
   }
@@ -703,6 +706,7 @@ void AdSandbox::present() {
   if (!ad || !ad->listener_ || ad->state_ != SandboxAd::State::Showing) return;
   auto p = std::make_unique<Presentation>();
   p->ad = ad;
+  p->number = ad->shows_;
   p->settings = unitSettings(ad->network_, ad->unit_);
   p->kind = ad->kind_;
   if (ad->network_ == AdNetwork::Unity) {
@@ -772,6 +776,7 @@ void AdSandbox::present() {
            {{"thread", toString(unitSettings(a->network_, a->unit_).callbackThread)}});
     AdSandboxEvent e;
     e.type = AdSandboxEvent::Type::Clicked;
+    e.show = presentation_->number;
     deliver(a, e);
   });
 
@@ -798,6 +803,7 @@ void AdSandbox::present() {
   pauseGame(true);
   AdSandboxEvent opened;
   opened.type = AdSandboxEvent::Type::Opened;
+  opened.show = presentation_->number;
   deliver(ad, opened);
   updatePresentation();
 }
@@ -814,6 +820,7 @@ void AdSandbox::grantReward() {
   record(ad->network_, ad->unit_, ad->kind_, "reward", std::move(extra));
   AdSandboxEvent e;
   e.type = AdSandboxEvent::Type::Rewarded;
+  e.show = p.number;
   deliver(ad, e, twice ? 2 : 1);
 }
 
@@ -883,19 +890,22 @@ void AdSandbox::finishPresentation(std::string_view how) {
     AdSandboxEvent e;
     e.type = AdSandboxEvent::Type::Closed;
     e.watchedToEnd = toEnd;
+    e.show = p->number;
     deliver(ad, e, s.duplicateClose ? 2 : 1);
   }
   if (p->rewardGranted && !p->rewardDelivered) {
     std::weak_ptr<SandboxAd> weak = ad;
     const bool twice = s.duplicateReward;
     const AdCallbackThread thread = s.callbackThread;
-    after(s.lateRewardSeconds, [this, weak, twice, thread] {
+    const uint64_t number = p->number;
+    after(s.lateRewardSeconds, [this, weak, twice, thread, number] {
       AdRef a = weak.lock();
       if (!a || !a->listener_) return;
       nlohmann::ordered_json late = {{"thread", toString(thread)}, {"fault", "reward_after_close"}};
       record(a->network_, a->unit_, a->kind_, "reward", std::move(late));
       AdSandboxEvent e;
       e.type = AdSandboxEvent::Type::Rewarded;
+      e.show = number;
       deliver(a, e, twice ? 2 : 1);
     });
   }

@@ -186,6 +186,9 @@ struct AdSandboxEvent {
   Type type = Type::Loaded;
   std::string message;        // LoadFailed, ShowFailed
   bool watchedToEnd = false;  // Closed: the video ran to its end
+  // Which show of the ad object the event belongs to (1 for its first show
+  // request); 0 for loads. A late or duplicated event keeps its show's number.
+  uint64_t show = 0;
 };
 std::string_view toString(AdSandboxEvent::Type type);
 
@@ -217,6 +220,8 @@ class SandboxAd {
   bool loading() const { return state_ == State::Loading; }
   bool showing() const { return state_ == State::Showing; }
   uint64_t id() const { return id_; }
+  // Show requests so far (the number of the latest one).
+  uint64_t shows() const { return shows_; }
 
  private:
   friend class AdSandbox;
@@ -227,6 +232,7 @@ class SandboxAd {
   AdListener* listener_ = nullptr;  // none once released
   State state_ = State::Idle;
   uint64_t loadGeneration_ = 0;
+  uint64_t shows_ = 0;  // show requests so far
   bool waitingForStart_ = false;
   // Banners.
   bool bannerShown_ = false;

@@ -17,8 +17,11 @@
 //                 CLICKEDREWARDED
 //   interstitial: LOADEDINTER, LOADINTERFAILED, DISPLAYEDINTER, HIDDENINTER,
 //                 DISPLAYFAILEDINTER, CLICKEDINTER
-// A load while one runs joins it; a load while an ad is ready announces it
-// again. Loads wait until the client has been started with a key.
+// The texts of a show end in ":<n>", the number of that show of the ad
+// ("DISPLAYEDREWARDED:3", "REWARDAPPROVEDINFO:3"), so that a late event can
+// be told from one of a later show. A load while one runs joins it; a load
+// while an ad is ready announces it again. Loads wait until the client has
+// been started with a key.
 //
 // Delivery: the receiver is looked up by name on the main thread when an
 // event happens (none there: the text is dropped); its handler is called

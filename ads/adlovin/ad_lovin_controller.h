@@ -13,8 +13,10 @@
 //   HIDDENINTER         preloads the next interstitial; the show reports true
 //   DISPLAYEDREWARDED / DISPLAYEDINTER          the ad is on screen
 //   DISPLAYFAILEDREWARDED / DISPLAYFAILEDINTER  the show reports false
-// anything else is ignored. No interstitial load result is reported: the
-// core's time-out answers an interstitial reload.
+// anything else is ignored. A show's texts end in ":<n>", the client's
+// number of that show: a text of an earlier show (a reward that comes late,
+// a hide twice) does not touch the show on screen. No interstitial load
+// result is reported: the core's time-out answers an interstitial reload.
 //
 // Shows keep the contract (ads/common/ad_show.h): one report per show, a
 // reward just after the hide still counts for its show, a show that never
@@ -23,6 +25,7 @@
 // Lifetime: a component on the scene object "AdLovin", made by
 // getInstance(), surviving scene loads. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,8 +74,14 @@ class AdLovinController : public engine::Component, public IAdController, public
   void onApplicationFocus(bool focused) override;
 
  private:
+  // The show of a text's kind, when the text belongs to it; `opensShow`
+  // for the texts a show begins with.
+  std::shared_ptr<AdShow> showOf(const std::string& ev, bool rewarded, bool opensShow);
+
   std::shared_ptr<AdShow> rewardShow_;
   std::shared_ptr<AdShow> interShow_;
+  uint64_t rewardShowNumber_ = 0;  // the client's number of rewardShow_, once a text told it
+  uint64_t interShowNumber_ = 0;
   AdShowList shows_;
 };
 

@@ -115,6 +115,31 @@ TEST_F(AdFaultsTest, ALoadThatNeverAnswersLeavesNothingToShowAndTheTimeOutAnswer
   }
 }
 
+TEST_F(AdFaultsTest, ARewardTooLateForItsShowCountsForNoOtherShow) {
+  // Each reward comes 1 s after its close: past the wait of every show, and
+  // while the next show (requested at once) is on screen.
+  for (const Network& n : kNetworks) {
+    if (std::string(n.key) == "unity") continue;  // its finish event carries the result
+    SCOPED_TRACE(n.key);
+    MyAdsManager& m = start(n, {{"reward_after_close", true}, {"late_reward_seconds", 1.0}, {"video_seconds", 0.3}});
+    Answers first, second;
+    ASSERT_TRUE(runUntil([&] { return m.CanShowRewardVideo(); }, 2));
+    m.ShowRewardVideo(first.callback());
+    ASSERT_TRUE(runUntil([&] { return first.count() > 0; }, 4));
+    ASSERT_TRUE(runUntil([&] { return m.CanShowRewardVideo(); }, 2));
+    m.ShowRewardVideo(second.callback());
+    ASSERT_TRUE(runUntil([&] { return second.count() > 0; }, 4));
+    run(2);
+    EXPECT_EQ(first.values, std::vector<bool>{false});
+    EXPECT_EQ(second.values, std::vector<bool>{false});
+    // AppLovin's one ad object got both late rewards; the others had made
+    // new objects by then and the old ones' rewards were not delivered.
+    if (std::string(n.key) == "applovin") {
+      EXPECT_EQ(events("reward").size(), 2u);
+    }
+  }
+}
+
 TEST_F(AdFaultsTest, WhatThePlayerDidDecidesTheRewardOnEveryNetwork) {
   for (const Network& n : kNetworks) {
     for (const char* player : {"watch", "skip"}) {

@@ -500,8 +500,8 @@ TEST_F(AdSandboxTest, AppLovinSendsItsEventTextsToTheNamedObject) {
   AppLovin::ShowRewardedInterstitial();
   AppLovin::ShowInterstitial();  // not loaded
   run(0.6);
-  EXPECT_EQ(log.calls(), (std::vector<std::string>{"DISPLAYFAILEDINTER", "DISPLAYEDREWARDED", "REWARDAPPROVEDINFO",
-                                                   "HIDDENREWARDED"}));
+  EXPECT_EQ(log.calls(), (std::vector<std::string>{"DISPLAYFAILEDINTER:1", "DISPLAYEDREWARDED:1",
+                                                   "REWARDAPPROVEDINFO:1", "HIDDENREWARDED:1"}));
 }
 
 }  // namespace
