@@ -145,6 +145,13 @@ TEST_F(MyAdsManagerTest, WithoutReachabilityAReloadIsAnsweredFalseOnceAndAsksNoN
   EXPECT_EQ(loadRequests("R", from), 0u);
   Answers shown;
   EXPECT_TRUE(m.ShowRewardVideo(shown.callback()));  // what is loaded still shows
+  // ... and the network that shows it is logged.
+  KXGameLog::Flush();
+  bool logged = false;
+  for (const auto& e : platform::test::readLines(dataDir() / "analytics" / "events.jsonl")) {
+    logged = logged || (e["name"] == "show_ad_network" && e["params"][0]["value"] == "admob");
+  }
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(MyAdsManagerTest, ANetworkThatNeverAnswersIsCutOffByTheTimeOut) {

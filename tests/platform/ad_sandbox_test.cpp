@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/audio_device.h"
+#include "engine/net/http_client.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
@@ -163,9 +164,11 @@ TEST_F(AdSandboxTest, ASeededFillDrawsTheSameRunOfAnswersEveryTime) {
 }
 
 TEST_F(AdSandboxTest, OfflineLoadsFailAndAStartDelayHoldsLoadsBack) {
-  setAds(R"({"admob": {"load_latency_seconds": 0.2, "init_delay_seconds": 1}})");
-  engine().setReachable(false);
+  // "reachable": false switches the engine (and its HTTP client) offline.
+  setAds(R"({"reachable": false, "admob": {"load_latency_seconds": 0.2, "init_delay_seconds": 1}})");
   auto ad = interstitial("u");
+  EXPECT_FALSE(world().device().online());
+  EXPECT_FALSE(engine().http().reachable());
   ad->LoadAd({});
   run(0.3);
   EXPECT_EQ(log.calls(), std::vector<std::string>{"failed:network unreachable (offline)"});
