@@ -391,7 +391,11 @@ AdSandbox::~AdSandbox() {
   *self_ = nullptr;
   worker_.reset();  // nothing runs on it any more
   if (world_.service<AdSandbox>() == this) world_.setService<AdSandbox>(nullptr);
-  if (presentation_) pauseGame(false);
+  if (paused_) {
+    // The game's time and sound as they were (no hooks: the World may be going).
+    if (world_.time().timeScale == 0) world_.setTimeScale(savedTimeScale_);
+    if (auto* audio = world_.service<engine::AudioDevice>()) audio->setMuted(savedMuted_);
+  }
   if (engine::SceneObject* root = root_.get()) {
     auto* host = root->getComponent<AdSandboxHost>();
     if (host && !host->going) {
@@ -769,15 +773,12 @@ void AdSandbox::present() {
   addText(world_, more, "Label", {0, 0, 260 * u, 60 * u}, "Learn more", 26 * u, ink);
   engine::Button& moreButton = more.addComponent<engine::Button>();
   std::weak_ptr<SandboxAd> weak = ad;
-  moreButton.onClick.add([this, weak] {
+  moreButton.onClick.add([token = token(), weak] {
+    auto alive = token.lock();
+    AdSandbox* self = alive ? *alive : nullptr;
     AdRef a = weak.lock();
-    if (!a || !presentation_ || presentation_->ad != a) return;
-    record(a->network_, a->unit_, a->kind_, "click",
-           {{"thread", toString(unitSettings(a->network_, a->unit_).callbackThread)}});
-    AdSandboxEvent e;
-    e.type = AdSandboxEvent::Type::Clicked;
-    e.show = presentation_->number;
-    deliver(a, e);
+    if (!self || !a) return;
+    self->clicked(a);
   });
 
   // The close button, shown once closing is allowed.
@@ -786,8 +787,9 @@ void AdSandbox::present() {
   addImage(closeObject, {0.92f, 0.92f, 0.92f, 1});
   p->closeLabel = &addText(world_, closeObject, "Label", {0, 0, 200 * u, 70 * u}, "Close", 30 * u, ink, true);
   engine::Button& closeButton = closeObject.addComponent<engine::Button>();
-  closeButton.onClick.add([this] {
-    if (presentation_) finishPresentation("close_button");
+  closeButton.onClick.add([token = token()] {
+    auto alive = token.lock();
+    if (AdSandbox* self = alive ? *alive : nullptr) self->closeFullScreen();
   });
   p->close = &closeButton;
   p->closeObject = &closeObject;
@@ -911,6 +913,18 @@ void AdSandbox::finishPresentation(std::string_view how) {
   }
 }
 
+void AdSandbox::clicked(const AdRef& ad) {
+  if (!ad->listener_) return;
+  const bool onScreen = presentation_ && presentation_->ad == ad;
+  if (ad->kind_ != AdKind::Banner && !onScreen) return;
+  record(ad->network_, ad->unit_, ad->kind_, "click",
+         {{"thread", toString(unitSettings(ad->network_, ad->unit_).callbackThread)}});
+  AdSandboxEvent e;
+  e.type = AdSandboxEvent::Type::Clicked;
+  e.show = onScreen ? presentation_->number : 0;
+  deliver(ad, e);
+}
+
 // ----------------------------------------------------------------- banners
 
 void AdSandbox::showBanner(const AdRef& adIn, bool shown) {
@@ -976,14 +990,11 @@ void AdSandbox::updateBanners() {
     unit.wrap = false;
     engine::Button& button = body.addComponent<engine::Button>();
     std::weak_ptr<SandboxAd> w = ad;
-    button.onClick.add([this, w] {
+    button.onClick.add([token = token(), w] {
+      auto alive = token.lock();
+      AdSandbox* self = alive ? *alive : nullptr;
       AdRef a = w.lock();
-      if (!a || !a->listener_) return;
-      record(a->network_, a->unit_, a->kind_, "click",
-             {{"thread", toString(unitSettings(a->network_, a->unit_).callbackThread)}});
-      AdSandboxEvent e;
-      e.type = AdSandboxEvent::Type::Clicked;
-      deliver(a, e);
+      if (self && a) self->clicked(a);
     });
     ad->strip_ = &strip;
     if (!ad->impressionRecorded_) {

@@ -364,6 +364,7 @@ class AdSandbox {
   void updatePresentation();
   void finishPresentation(std::string_view how);
   void grantReward();
+  void clicked(const AdRef& ad);
   void pauseGame(bool paused);
   void updateBanners();
   void removeStrip(SandboxAd& ad);
