@@ -47,7 +47,10 @@ class ClientAd : public AdListener {
       case Type::Clicked: text = rewarded ? "CLICKEDREWARDED" : "CLICKEDINTER"; break;
     }
     if (text.empty()) return {};
-    if (e.show > 0) text += ":" + std::to_string(e.show);  // which show it belongs to
+    if (e.show > 0) {  // which show it belongs to
+      text.push_back(':');
+      text.append(std::to_string(e.show));
+    }
     const std::string& name = s->clientState<AppLovinState>().receiverName;
     if (name.empty()) return {};
     engine::SceneObject* object = s->world().find(name);
