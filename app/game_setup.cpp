@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include "ads/ads_components.h"
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
 #include "app/scene_config.h"
@@ -24,6 +25,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterAnalyticsComponents(registry);
   RegisterDataComponents(registry);
   RegisterLocalizationComponents(registry);
+  RegisterAdsComponents(registry);
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
   RegisterSceneLoading(registry);

@@ -6,6 +6,7 @@
 
 #include "engine/app/command_line.h"
 #include "engine/base/console.h"
+#include "platform/ad_sandbox.h"
 #include "platform/analytics_client.h"
 #include "platform/attribution_client.h"
 #include "platform/crash_reporter.h"
@@ -150,6 +151,7 @@ std::string validateSandbox(const Sandbox& sandbox) {
     sandbox.section("attribution").warnUnknownKeys(AttributionSettings::KEYS);
     sandbox.section("social").warnUnknownKeys(SocialSettings::KEYS);
     sandbox.section("push").warnUnknownKeys(PushSettings::KEYS);
+    AdSandboxSettings::fromSection(sandbox, true);
   } catch (const SandboxError& e) {
     return e.what();
   }

@@ -37,6 +37,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
 echo "== threaded parts under ThreadSanitizer"
-build build-tsan ink_tests -DINK_TSAN=ON "${SANITIZER_FLAGS[@]}" -DINK_TEST_ONLY="base;core;prefs;net;audio;platform;utils;analytics;data" -DINK_BUILD_TOOLS=OFF
+build build-tsan ink_tests -DINK_TSAN=ON "${SANITIZER_FLAGS[@]}" -DINK_TEST_ONLY="base;core;prefs;net;audio;platform;utils;analytics;data;ads" -DINK_BUILD_TOOLS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j "$JOBS"

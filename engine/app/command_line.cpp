@@ -59,6 +59,7 @@ std::string CommandLine::helpText(const std::string& program) const {
     << "  --help                 show this help and exit\n"
     << "  --headless             run without a window (software rendering offscreen)\n"
     << "  --verbose              also print debug lines (they always go to the log file)\n"
+    << "  --editor               run as inside the engine's editor (editor configurations)\n"
     << "  --frames N             stop after N frames\n"
     << "  --seconds S            stop after S seconds of (real or virtual) time\n"
     << "  --fixed-dt S           virtual clock: advance S seconds per frame, never sleep\n"
@@ -101,6 +102,8 @@ CommandLine::Result CommandLine::parse(int argc, const char* const argv[]) const
       r.options.headless = true;
     } else if (a == "--verbose") {
       r.options.verbose = true;
+    } else if (a == "--editor") {
+      r.options.editor = true;
     } else if (a == "--frames") {
       long n = 0;
       if (!value(v) || !parseLong(v, n) || n < 0) return fail("--frames needs a whole number of frames (0 or more)");

@@ -34,6 +34,10 @@ struct EngineOptions {
   std::optional<Rect> safeArea;
   std::vector<Screenshot> screenshots;
   std::string windowTitle = "Ink Trail";
+  // Runs as inside the engine's editor (`--editor`, or set by a test): game
+  // code that behaves differently there (editor-only configurations) asks
+  // Engine::current()->options().editor.
+  bool editor = false;
 };
 
 // The default persistent data folder: $XDG_DATA_HOME/inktrail, else ~/.local/share/inktrail.

@@ -59,3 +59,8 @@ TEST(CommandLine, BadArgumentsGetAClearMessage) {
   auto sub = parse({"prefs", "dump", "--data-dir", "/tmp/d"});
   EXPECT_EQ(sub.positional, (std::vector<std::string>{"prefs", "dump"}));
 }
+
+TEST(CommandLine, TheEditorSwitchIsOffUnlessGiven) {
+  EXPECT_FALSE(parse({"--headless"}).options.editor);
+  EXPECT_TRUE(parse({"--editor"}).options.editor);
+}

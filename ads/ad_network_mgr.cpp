@@ -1,0 +1,35 @@
+#include "ads/ad_network_mgr.h"
+
+#include "ads/adlovin/ad_lovin_controller.h"
+#include "ads/admob/admob_controller.h"
+#include "ads/common/my_ad_type.h"
+#include "ads/fan/audience_network_controller.h"
+#include "ads/unity/unity_controller.h"
+
+namespace ink {
+
+IAdController* AdNetworkMgr::GetAdController(int32_t adType) {
+  switch (adType) {
+    case MyAdType::ADTYPE_ADMOB: return AdmobController::getInstance();
+    case MyAdType::ADTYPE_FAN: return AudienceNetworkController::getInstance();
+    case MyAdType::ADTYPE_UNITY: return UnityController::getInstance();
+    case MyAdType::ADTYPE_ADLOVIN: return AdLovinController::getInstance();
+    case MyAdType::ADTYPE_IRONSRC:
+      // The IronSrc adapter (IronSrcController) is answered here once it exists.
+      return nullptr;
+    default: return nullptr;
+  }
+}
+
+IBannerController* AdNetworkMgr::GetBannerController(int32_t adType) {
+  switch (adType) {
+    case MyAdType::ADTYPE_ADMOB: return AdmobController::getInstance();
+    case MyAdType::ADTYPE_FAN: return AudienceNetworkController::getInstance();
+    case MyAdType::ADTYPE_IRONSRC:
+      // The IronSrc adapter's banner is answered here once it exists.
+      return nullptr;
+    default: return nullptr;
+  }
+}
+
+}  // namespace ink
