@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -19,6 +20,11 @@ struct Refused {
 // nlohmann's messages quote the last token read, which can be a whole
 // string literal: keep one short line.
 std::string shortLine(std::string text, std::size_t max = 160) {
+  // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+  if (text.rfind("[json.exception.", 0) == 0) {
+    const auto close = text.find("] ");
+    if (close != std::string::npos) text.erase(0, close + 2);
+  }
   for (char& c : text) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   }
@@ -143,21 +149,34 @@ bool jsonBool(const Json& object, std::string_view key, bool fallback, std::stri
   return fallback;
 }
 
+std::optional<std::int64_t> jsonToInt(const Json& v, std::int64_t min, std::int64_t max) {
+  std::optional<std::int64_t> n;
+  if (v.is_number_unsigned()) {  // before is_number_integer, which is true for both
+    const auto u = v.get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(INT64_MAX)) n = static_cast<std::int64_t>(u);
+  } else if (v.is_number_integer()) {
+    n = v.get<std::int64_t>();
+  } else if (v.is_number_float()) {
+    const double d = v.get<double>();
+    // A whole number written with a fraction part ("5.0") is still a whole number.
+    if (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18) n = static_cast<std::int64_t>(d);
+  }
+  if (!n || *n < min || *n > max) return std::nullopt;
+  return n;
+}
+
+std::optional<float> jsonToFloat(const Json& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(d);
+}
+
 std::int64_t jsonInt(const Json& object, std::string_view key, std::int64_t fallback, std::int64_t min,
                      std::int64_t max, std::string* problem) {
   const Json* v = member(object, key);
   if (!v) return fallback;
-  std::optional<std::int64_t> n;
-  if (v->is_number_unsigned()) {  // before is_number_integer, which is true for both
-    const auto u = v->get<std::uint64_t>();
-    if (u <= static_cast<std::uint64_t>(INT64_MAX)) n = static_cast<std::int64_t>(u);
-  } else if (v->is_number_integer()) {
-    n = v->get<std::int64_t>();
-  } else if (v->is_number_float()) {
-    const double d = v->get<double>();
-    // A whole number written with a fraction part ("5.0") is still a whole number.
-    if (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18) n = static_cast<std::int64_t>(d);
-  }
+  const std::optional<std::int64_t> n = jsonToInt(*v);
   if (!n) {
     report(problem, key, std::string("should be a whole number, not ") + describeJson(*v));
     return fallback;
