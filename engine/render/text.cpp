@@ -291,7 +291,7 @@ void TextRenderer::endFrame() {
 
 int TextRenderer::fontFor(const TextStyle& style, float size, bool bold, bool italic) {
   if (!ttfReady_) return -1;
-  const int px = std::clamp(static_cast<int>(std::lround(size)), 1, 4096);
+  const int px = std::isfinite(size) ? static_cast<int>(std::lround(std::clamp(size, 1.0f, 4096.0f))) : 1;
   std::string file;
   int synth = TTF_STYLE_NORMAL;
   if (style.font.empty()) {
