@@ -1,6 +1,7 @@
 // inktrail: the game's executable.
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/app/command_line.h"
@@ -54,7 +55,14 @@ int main(int argc, char** argv) {
     const char* env = std::getenv("INKTRAIL_RESOURCES");
     options.resourcesDir = env && *env ? env : INK_DEFAULT_RESOURCES;
   }
-  engine::Engine eng(options);
+  std::optional<engine::Engine> engineSlot;
+  try {
+    engineSlot.emplace(options);
+  } catch (const engine::DataFolderInUse& e) {
+    std::cerr << "inktrail: " << e.what() << "\n";
+    return 1;
+  }
+  engine::Engine& eng = *engineSlot;
   ink::SetUpGame(eng, platformSettings);
   eng.world().setService<ink::LevelTryoutOptions>(&tryout);
   // The vendor stand-ins' clients live as long as the engine runs; declared
