@@ -193,12 +193,16 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static void read(std::vector<T>& value, const Json& j, LoadContext& ctx) {
     if (!j.is_array()) throw std::invalid_argument("needs an array, not " + describeJson(j));
-    value.clear();
-    value.reserve(j.size());
+    // Read aside: an item that does not parse leaves the field as it was.
+    // Reserved, and moved in whole (the buffer changes hands), so deferred
+    // reference fix-ups keep pointing at the items.
+    std::vector<T> read;
+    read.reserve(j.size());
     for (const Json& e : j) {
-      value.emplace_back();
-      FieldCodec<T>::read(value.back(), e, ctx);
+      read.emplace_back();
+      FieldCodec<T>::read(read.back(), e, ctx);
     }
+    value = std::move(read);
   }
   static Json write(const std::vector<T>& value, SaveContext& ctx) {
     Json arr = Json::array();
