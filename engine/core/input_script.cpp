@@ -36,8 +36,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     ++number;
     auto first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
-    JsonReadResult read = parseJson(line, "", kLineLimits);
-    if (!read || !read.value->is_object()) return fail("not a JSON object");
+    JsonReadResult read = parseJson(line, "line", kLineLimits);
+    if (!read) return fail("not a JSON object (" + read.error.substr(6) + ")");  // past "line: "
+    if (!read.value->is_object()) return fail("not a JSON object");
     const nlohmann::json& j = *read.value;
     if (!j.contains("t") || !j["t"].is_number()) return fail("needs a number \"t\" (seconds)");
     ScriptedEvent e;
