@@ -392,9 +392,13 @@ std::vector<SceneObject*> World::build(const ObjectTemplate& doc, Transform* par
       auto it = p.node->fields.find(f->name);
       if (it == p.node->fields.end()) continue;
       ctx.currentField = f->name;
+      // A field that fails part-way keeps its default, and the reference
+      // fix-ups it deferred (into values now gone) are dropped with it.
+      const size_t fixups = ctx.fixups_.size();
       try {
         f->read(*p.component, *it, ctx);
       } catch (const std::exception& e) {
+        ctx.fixups_.resize(fixups);
         ctx.warn(std::string("cannot read the value: ") + e.what());
       }
     }
