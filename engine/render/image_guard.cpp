@@ -19,6 +19,13 @@ std::uint32_t be16(std::string_view b, size_t at) {
 
 unsigned char byteAt(std::string_view b, size_t at) { return static_cast<unsigned char>(b[at]); }
 
+// A chunk type for a message: letters as they are, other bytes as '?'.
+std::string shortType(std::string_view type) {
+  std::string out;
+  for (char ch : type) out += (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ? ch : '?';
+  return out;
+}
+
 void checkSize(ImageCheck& c, std::uint64_t width, std::uint64_t height, const ImageLimits& limits) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width == 0 || height == 0) {
@@ -52,6 +59,21 @@ void checkPng(std::string_view b, ImageCheck& c, const ImageLimits& limits) {
     return;
   }
   checkSize(c, be32(b, 16), be32(b, 20), limits);
+  if (!c.error.empty()) return;
+  // Every chunk within the data, up to IEND.
+  for (size_t at = 8; at + 8 <= b.size();) {
+    const std::uint64_t length = be32(b, at);
+    const std::string_view type = b.substr(at + 4, 4);
+    const size_t left = b.size() - at - 8;  // the chunk's data and its CRC must fit here
+    if (length + 4 > left) {
+      c.error = "PNG image cut short (its " + shortType(type) + " chunk claims " + std::to_string(length) +
+                " bytes, " + std::to_string(left) + " are left)";
+      return;
+    }
+    if (type == "IEND") return;
+    at += 12 + static_cast<size_t>(length);
+  }
+  c.error = "PNG image cut short (no IEND chunk)";
 }
 
 // Markers up to the first start-of-frame, which holds the size.
@@ -109,18 +131,26 @@ ImageCheck checkImageBytes(std::string_view bytes, const ImageLimits& limits) {
 }
 
 ImageCheck checkImageFile(const std::filesystem::path& file, const ImageLimits& limits) {
-  // The JPEG frame header may follow large metadata segments: read enough.
-  constexpr size_t kHead = 256 * 1024;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    ImageCheck c;
+  ImageCheck c;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) {
     c.error = "cannot be read";
     return c;
   }
-  std::string head(kHead, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
-  return checkImageBytes(head, limits);
+  if (size > limits.maxFileBytes) {
+    c.error = "file of " + std::to_string(size) + " bytes is larger than the " + std::to_string(limits.maxFileBytes) +
+              " allowed for an image";
+    return c;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in) {
+    c.error = "cannot be read";
+    return c;
+  }
+  return checkImageBytes(bytes, limits);
 }
 
 }  // namespace engine

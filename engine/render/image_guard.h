@@ -8,7 +8,10 @@
 // header is read and checked first: only PNG and JPEG are accepted, each
 // side must be at most ImageLimits::maxSide pixels (what the renderer draws
 // as one texture) and the picture at most ImageLimits::maxPixels pixels in
-// all. Anything else is refused with a one-line reason, before decoding.
+// all. A PNG's chunks must also lie within the data and end with IEND: the
+// decoder behind SDL2_image reads on past the end of a cut file (spending
+// tens of seconds inflating what it finds there). Anything else is refused
+// with a one-line reason, before decoding.
 //
 //   ImageCheck c = checkImageBytes(bytes);         // a reply body, a file read into memory
 //   if (!c) console::warning("picture refused: " + c.error);
@@ -25,8 +28,9 @@
 namespace engine {
 
 struct ImageLimits {
-  int maxSide = 8192;                     // pixels, either side
-  std::uint64_t maxPixels = 4096 * 4096;  // width x height: 64 MiB once decoded to RGBA
+  int maxSide = 8192;                        // pixels, either side
+  std::uint64_t maxPixels = 4096 * 4096;     // width x height: 64 MiB once decoded to RGBA
+  std::uint64_t maxFileBytes = 64u << 20;    // the file itself
 };
 
 enum class ImageFormat { Unknown, Png, Jpeg };
@@ -39,10 +43,10 @@ struct ImageCheck {
   explicit operator bool() const { return error.empty(); }
 };
 
-// Checks the header of an image held in memory.
+// Checks an image held in memory (the whole file).
 ImageCheck checkImageBytes(std::string_view bytes, const ImageLimits& limits = {});
-// Reads just the start of a file and checks it; a file that cannot be read
-// is refused too.
+// Reads a file (at most maxFileBytes) and checks it; a file that cannot be
+// read is refused too.
 ImageCheck checkImageFile(const std::filesystem::path& file, const ImageLimits& limits = {});
 
 // "PNG", "JPEG"; the name SDL2_image's typed loaders take ("PNG", "JPG").

@@ -446,9 +446,10 @@ bool readImageFile(const std::filesystem::path& path, std::string& bytes, std::s
     if (error) *error = "cannot be read (" + ec.message() + ")";
     return false;
   }
-  if (size > kMaxImageFileBytes) {
-    if (error) *error = "file of " + std::to_string(size) + " bytes is larger than the " +
-                        std::to_string(kMaxImageFileBytes) + " allowed for an image";
+  const std::uintmax_t limit = ImageLimits{}.maxFileBytes;
+  if (size > limit) {
+    if (error) *error = "file of " + std::to_string(size) + " bytes is larger than the " + std::to_string(limit) +
+                        " allowed for an image";
     return false;
   }
   std::ifstream in(path, std::ios::binary);

@@ -171,12 +171,11 @@ RgbaImage loadPngImage(const std::filesystem::path& path);
 // Images held in memory (a downloaded picture, a file read whole) through
 // the image guard: the header is checked first, then the picture is decoded
 // by SDL2_image's decoder of that format only. Null / empty, with `error`
-// set, when refused or undecodable. Files above kMaxImageFileBytes are
-// refused by the file readers before they are read.
-constexpr std::uintmax_t kMaxImageFileBytes = 64u << 20;
+// set, when refused or undecodable. Files above ImageLimits::maxFileBytes
+// are refused by the file readers before they are read.
 SdlSurfacePtr decodeImageSurface(std::string_view bytes, std::string* error = nullptr);
 RgbaImage decodeImageBytes(std::string_view bytes, std::string* error = nullptr);
-// Reads an image file whole (bounded by kMaxImageFileBytes); false with `error`.
+// Reads an image file whole (bounded by ImageLimits::maxFileBytes); false with `error`.
 bool readImageFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr);
 bool savePngImage(const RgbaImage& image, const std::filesystem::path& path);
 

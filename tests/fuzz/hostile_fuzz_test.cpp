@@ -163,6 +163,10 @@ class HostileInput : public test::EngineFixture {
     fs::create_directories(res_.path() / "Fuzz");
     engine::EngineOptions o = defaultOptions();
     o.resourcesDir = res_.path();
+    // A small screen: the run is about what the readers do with the bytes;
+    // filling a phone's pixels thousands of times would only slow it down.
+    o.screenWidth = 160;
+    o.screenHeight = 284;
     boot(o);
     ink::SetUpGame(engine(), platformSettings_);
   }

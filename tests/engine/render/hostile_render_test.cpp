@@ -27,48 +27,48 @@ using test::kGreen;
 using test::kRed;
 using test::kWhite;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kMax = std::numeric_limits<float>::max();
+constexpr float kHostileInf = std::numeric_limits<float>::infinity();
+constexpr float kHostileNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kHostileMax = std::numeric_limits<float>::max();
 
-Affine2 at(float x, float y) { return Affine2::translate({x, y}); }
+Affine2 placedAt(float x, float y) { return Affine2::translate({x, y}); }
 
 TEST_F(HostileRender, ShapesWithHostileSizesDrawNothingAndEnd) {
   const std::vector<std::pair<const char*, Shape>> shapes = {
-      {"circle of FLT_MAX", CircleShape{kMax}},
+      {"circle of FLT_MAX", CircleShape{kHostileMax}},
       {"circle of 2147483647 (a skeleton radius)", CircleShape{2147483647.0f}},
-      {"circle of infinity", CircleShape{kInf}},
-      {"circle of NaN", CircleShape{kNaN}},
-      {"ring to FLT_MAX", RingShape{1, kMax}},
+      {"circle of infinity", CircleShape{kHostileInf}},
+      {"circle of NaN", CircleShape{kHostileNaN}},
+      {"ring to FLT_MAX", RingShape{1, kHostileMax}},
       {"rounded rect of 3.4e38", RoundedRectShape{{3.4e38f, 3.4e38f}, 0.1f}},
       {"rounded rect of -3.4e38", RoundedRectShape{{-3.4e38f, 3.4e38f}, 0.1f}},
-      {"rounded rect with a NaN corner", RoundedRectShape{{10, 10}, kNaN}},
-      {"polygon with a NaN", PolygonShape{{{0, 0}, {10, 0}, {kNaN, 10}}}},
-      {"polygon to FLT_MAX", PolygonShape{{{0, 0}, {kMax, 0}, {0, kMax}}}},
-      {"polyline with infinity", PolylineShape{{{0, 0}, {kInf, 5}}, 2}},
-      {"polyline of FLT_MAX width", PolylineShape{{{0, 0}, {10, 5}}, kMax}},
+      {"rounded rect with a NaN corner", RoundedRectShape{{10, 10}, kHostileNaN}},
+      {"polygon with a NaN", PolygonShape{{{0, 0}, {10, 0}, {kHostileNaN, 10}}}},
+      {"polygon to FLT_MAX", PolygonShape{{{0, 0}, {kHostileMax, 0}, {0, kHostileMax}}}},
+      {"polyline with infinity", PolylineShape{{{0, 0}, {kHostileInf, 5}}, 2}},
+      {"polyline of FLT_MAX width", PolylineShape{{{0, 0}, {10, 5}}, kHostileMax}},
   };
   for (const auto& [name, shape] : shapes) {
     SCOPED_TRACE(name);
     Mesh mesh;
     appendShape(mesh, shape, Color::white(), 100);
     EXPECT_LE(mesh.vertices.size(), 4u * 1024u);
-    frame([&](DrawList& list) { list.submitShape({}, shape, at(32, 32), Color::white()); });
+    frame([&](DrawList& list) { list.submitShape({}, shape, placedAt(32, 32), Color::white()); });
   }
   // Segment counts from a document are clamped.
   Mesh mesh;
   appendCircle(mesh, {}, 1, std::numeric_limits<int>::max(), Color::white());
   EXPECT_LE(mesh.vertices.size(), static_cast<size_t>(kMaxSegments) + 2);
-  EXPECT_EQ(circleSegmentsFor(kMax), 256);
-  EXPECT_EQ(circleSegmentsFor(kInf), 256);
-  EXPECT_EQ(circleSegmentsFor(kNaN), 8);
+  EXPECT_EQ(circleSegmentsFor(kHostileMax), 256);
+  EXPECT_EQ(circleSegmentsFor(kHostileInf), 256);
+  EXPECT_EQ(circleSegmentsFor(kHostileNaN), 8);
 }
 
 TEST_F(HostileRender, TransformsThatOverflowAreDroppedOrClipped) {
   // A sane shape under a scale of 1e30 reaches infinity: dropped.
   RgbaImage img = frame([&](DrawList& list) {
     list.submitShape({}, CircleShape{5}, Affine2::trs({32, 32}, 10, {1e30f, 1e30f}), Color::white());
-    list.submitShape({}, CircleShape{5}, Affine2::trs({32, 32}, 0, {kNaN, 1}), Color::white());
+    list.submitShape({}, CircleShape{5}, Affine2::trs({32, 32}, 0, {kHostileNaN, 1}), Color::white());
   });
   EXPECT_EQ(img.atScreen(32, 32), kBlack);
   // A square far larger than the screen still covers it: clipped, not dropped.
@@ -98,9 +98,9 @@ TEST(ScreenGuard, ClipsToTheGuardBoxAndKeepsCleanInputAsItIs) {
   EXPECT_FALSE(guardScreenTriangles(clean, tri, outV, outI));
 
   std::vector<ScreenVertex> far = {{{0, 0}, {255, 0, 0, 255}, {0, 0}},
-                                   {{kMax, 0}, {0, 255, 0, 255}, {1, 0}},
+                                   {{kHostileMax, 0}, {0, 255, 0, 255}, {1, 0}},
                                    {{0, 100}, {0, 0, 255, 255}, {0, 1}},
-                                   corner(kNaN, 0)};
+                                   corner(kHostileNaN, 0)};
   std::vector<int> two = {0, 1, 2, 0, 3, 2, 0, 1, 99};
   ASSERT_TRUE(guardScreenTriangles(far, two, outV, outI));
   ASSERT_FALSE(outI.empty());
@@ -117,32 +117,32 @@ TEST_F(HostileRender, TextInAnEndlessBoxEnds) {
   TextStyle style;
   style.hAlign = HAlign::Centre;
   style.vAlign = VAlign::Middle;
-  for (Rect box : {Rect{-1.7e38f, -1.7e38f, 3.4e38f, 3.4e38f}, Rect{kInf, kInf, kInf, kInf}, Rect{kNaN, 0, kNaN, 10}}) {
-    frame([&](DrawList& list) { renderer->text().submit(list, {}, "Hello", style, box, at(32, 32)); });
+  for (Rect box : {Rect{-1.7e38f, -1.7e38f, 3.4e38f, 3.4e38f}, Rect{kHostileInf, kHostileInf, kHostileInf, kHostileInf}, Rect{kHostileNaN, 0, kHostileNaN, 10}}) {
+    frame([&](DrawList& list) { renderer->text().submit(list, {}, "Hello", style, box, placedAt(32, 32)); });
   }
-  style.size = kMax;
-  frame([&](DrawList& list) { renderer->text().submit(list, {}, "Hello", style, {0, 0, 64, 64}, at(0, 0)); });
-  style.size = kNaN;
-  frame([&](DrawList& list) { renderer->text().submit(list, {}, "Hello", style, {0, 0, 64, 64}, at(0, 0)); });
+  style.size = kHostileMax;
+  frame([&](DrawList& list) { renderer->text().submit(list, {}, "Hello", style, {0, 0, 64, 64}, placedAt(0, 0)); });
+  style.size = kHostileNaN;
+  frame([&](DrawList& list) { renderer->text().submit(list, {}, "Hello", style, {0, 0, 64, 64}, placedAt(0, 0)); });
 }
 
 // ------------------------------------------------------------------ images
 
-std::string be32(uint32_t v) {
+std::string bigEndian32(uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
 }
 
-// The first bytes of a PNG: signature and header chunk (CRC left as zeros).
-std::string pngHeader(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colour = 6) {
+// A PNG without pixels: signature, header chunk and end chunk (CRCs left as zeros).
+std::string pngHeaderOf(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colour = 6) {
   std::string b("\x89PNG\r\n\x1a\n", 8);
-  b += be32(13) + "IHDR" + be32(width) + be32(height);
+  b += bigEndian32(13) + "IHDR" + bigEndian32(width) + bigEndian32(height);
   b += static_cast<char>(depth);
   b += static_cast<char>(colour);
-  b += std::string(3, '\0') + be32(0);
-  return b;
+  b += std::string(3, '\0') + bigEndian32(0);
+  return b + bigEndian32(0) + "IEND" + bigEndian32(0);
 }
 
-std::string jpegHeader(uint16_t width, uint16_t height) {
+std::string jpegHeaderOf(uint16_t width, uint16_t height) {
   std::string b = "\xFF\xD8";
   b += std::string("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
   b += std::string("\xFF\xC0\x00\x11\x08", 5);
@@ -160,19 +160,22 @@ TEST(ImageGuard, HeadersAreCheckedBeforeAnythingIsDecoded) {
     std::string bytes;
     std::string error;  // empty: accepted
   } cases[] = {
-      {"a small PNG", pngHeader(64, 32), ""},
-      {"4096 x 4096", pngHeader(4096, 4096), ""},
-      {"16385 x 16385 at 16 bits", pngHeader(16385, 16385, 16), "16385 x 16385 pixels: a side is longer than the 8192"},
-      {"20000 x 20000", pngHeader(20000, 20000), "a side is longer"},
-      {"65536 x 65536", pngHeader(65536, 65536), "a side is longer"},
-      {"2^32-1 wide", pngHeader(0xFFFFFFFFu, 1), "a side is longer"},
-      {"over the pixel budget", pngHeader(8192, 4097), "is more than the 16777216 pixels allowed"},
-      {"no area", pngHeader(0, 10), "has no area"},
-      {"bad bit depth", pngHeader(10, 10, 7), "invalid header (colour type 6, bit depth 7)"},
-      {"bad colour type", pngHeader(10, 10, 8, 5), "invalid header"},
-      {"cut short", pngHeader(10, 10).substr(0, 20), "PNG image without a header chunk"},
-      {"a small JPEG", jpegHeader(640, 480), ""},
-      {"a huge JPEG", jpegHeader(65535, 65535), "JPEG image of 65535 x 65535 pixels: a side is longer"},
+      {"a small PNG", pngHeaderOf(64, 32), ""},
+      {"4096 x 4096", pngHeaderOf(4096, 4096), ""},
+      {"16385 x 16385 at 16 bits", pngHeaderOf(16385, 16385, 16), "16385 x 16385 pixels: a side is longer than the 8192"},
+      {"20000 x 20000", pngHeaderOf(20000, 20000), "a side is longer"},
+      {"65536 x 65536", pngHeaderOf(65536, 65536), "a side is longer"},
+      {"2^32-1 wide", pngHeaderOf(0xFFFFFFFFu, 1), "a side is longer"},
+      {"over the pixel budget", pngHeaderOf(8192, 4097), "is more than the 16777216 pixels allowed"},
+      {"no area", pngHeaderOf(0, 10), "has no area"},
+      {"bad bit depth", pngHeaderOf(10, 10, 7), "invalid header (colour type 6, bit depth 7)"},
+      {"bad colour type", pngHeaderOf(10, 10, 8, 5), "invalid header"},
+      {"cut short", pngHeaderOf(10, 10).substr(0, 20), "PNG image without a header chunk"},
+      {"a chunk longer than the file", pngHeaderOf(10, 10).substr(0, 33) + bigEndian32(16785408) + "IDAT" + "xyz",
+       "PNG image cut short (its IDAT chunk claims 16785408 bytes, 3 are left)"},
+      {"no end chunk", pngHeaderOf(10, 10).substr(0, 33), "PNG image cut short (no IEND chunk)"},
+      {"a small JPEG", jpegHeaderOf(640, 480), ""},
+      {"a huge JPEG", jpegHeaderOf(65535, 65535), "JPEG image of 65535 x 65535 pixels: a side is longer"},
       {"a JPEG without a frame", std::string("\xFF\xD8\xFF\xD9", 4), "JPEG image without a readable frame header"},
       {"a BMP", "BM" + std::string(60, '\0'), "not a PNG or JPEG image"},
       {"nothing", "", "empty file, not an image"},
@@ -187,11 +190,11 @@ TEST(ImageGuard, HeadersAreCheckedBeforeAnythingIsDecoded) {
       EXPECT_NE(check.error.find(c.error), std::string::npos) << check.error;
     }
   }
-  EXPECT_EQ(checkImageBytes(pngHeader(64, 32)).width, 64);
-  EXPECT_EQ(checkImageBytes(jpegHeader(640, 480)).height, 480);
+  EXPECT_EQ(checkImageBytes(pngHeaderOf(64, 32)).width, 64);
+  EXPECT_EQ(checkImageBytes(jpegHeaderOf(640, 480)).height, 480);
   ImageLimits tight;
   tight.maxSide = 16;
-  EXPECT_FALSE(checkImageBytes(pngHeader(17, 1), tight));
+  EXPECT_FALSE(checkImageBytes(pngHeaderOf(17, 1), tight));
 }
 
 class ImageFiles : public test::HeadlessTest {
@@ -214,11 +217,11 @@ class ImageFiles : public test::HeadlessTest {
 
 TEST_F(ImageFiles, APictureThatLiesAboutItsSizeIsRefusedWithAMessage) {
   ASSERT_TRUE(savePngImage(RgbaImage::filled(8, 4, kGreen), dir_ / "Sprites" / "good.png"));
-  std::string huge = pngHeader(65536, 65536, 16) + std::string(1000, '\0');
+  std::string huge = pngHeaderOf(65536, 65536, 16) + std::string(1000, '\0');
   write(dir_ / "Sprites" / "huge.png", huge);
   std::string good = read(dir_ / "Sprites" / "good.png");
   std::string lying = good;
-  lying.replace(16, 8, be32(4000) + be32(4000));  // within the budget, but the data is not there
+  lying.replace(16, 8, bigEndian32(4000) + bigEndian32(4000));  // within the budget, but the data is not there
   write(dir_ / "Sprites" / "lying.png", lying);
 
   ConsoleCapture console;
