@@ -206,8 +206,6 @@ TEST_F(PrefCrashTest, KillsAroundTheCompactionRename) {
   }
 }
 
-}  // namespace
-
 // Two processes on one folder both wrote and both acknowledged; saves of one
 // were dropped at the next open. Now the second one never gets to write.
 TEST_F(PrefCrashTest, ASecondProcessOnTheFolderIsRefused) {
@@ -224,4 +222,5 @@ TEST_F(PrefCrashTest, ASecondProcessOnTheFolderIsRefused) {
   EXPECT_EQ(nlohmann::json::parse(dump.json), nlohmann::json({{"mine", 2}}));
 }
 
+}  // namespace
 }  // namespace engine
