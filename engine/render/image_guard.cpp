@@ -120,7 +120,10 @@ const char* sdlImageType(ImageFormat format) { return format == ImageFormat::Jpe
 
 ImageCheck checkImageBytes(std::string_view bytes, const ImageLimits& limits) {
   ImageCheck c;
-  if (bytes.substr(0, kPngSignature.size()) == kPngSignature) {
+  if (bytes.size() > limits.maxFileBytes) {
+    c.error = "image of " + std::to_string(bytes.size()) + " bytes is larger than the " +
+              std::to_string(limits.maxFileBytes) + " allowed";
+  } else if (bytes.substr(0, kPngSignature.size()) == kPngSignature) {
     checkPng(bytes, c, limits);
   } else if (bytes.size() >= 3 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == 0xD8 && byteAt(bytes, 2) == 0xFF) {
     checkJpeg(bytes, c, limits);

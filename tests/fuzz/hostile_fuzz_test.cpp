@@ -14,6 +14,8 @@
 //
 // Each reader first replays its regression cases (tests/fuzz/regressions/<reader>/).
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -440,11 +442,20 @@ TEST_F(HostileInput, WavFiles) {
       });
 }
 
-TEST_F(HostileInput, PngFiles) {
+TEST_F(HostileInput, PngAndJpegFiles) {
   std::vector<std::string> seeds = files({"docs/screenshots/showcase.png"});
   const fs::path small = scratch_.path() / "small.png";
   ASSERT_TRUE(engine::savePngImage(engine::RgbaImage::filled(9, 5, {10, 200, 30, 128}), small));
   seeds.push_back(readBytes(small));
+  // A JPEG too (downloaded pictures may be either).
+  engine::RgbaImage pattern = engine::RgbaImage::filled(24, 16, {200, 80, 20, 255});
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pattern.pixels.data(), pattern.width, pattern.height, 32,
+                                                            pattern.width * 4, SDL_PIXELFORMAT_RGBA32);
+  const fs::path jpeg = scratch_.path() / "small.jpg";
+  ASSERT_EQ(IMG_SaveJPG(surface, jpeg.c_str(), 80), 0) << IMG_GetError();
+  SDL_FreeSurface(surface);
+  seeds.push_back(readBytes(jpeg));
+  ASSERT_TRUE(engine::checkImageBytes(seeds.back())) << engine::checkImageBytes(seeds.back()).error;
   engine::TextureCache& textures = engine().render()->renderer().textures();
   run("png", seeds, false, [&](const std::string& bytes, size_t) {
     std::string error;

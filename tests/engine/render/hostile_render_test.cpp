@@ -85,6 +85,16 @@ TEST_F(HostileRender, TransformsThatOverflowAreDroppedOrClipped) {
   EXPECT_EQ(img.atScreen(10, 62), kBlack) << "above the long edge";
 }
 
+// A scene of 4845 skeletons took seconds a frame: each submission reserved
+// exactly its own vertices, so the list was copied whole every time.
+TEST(DrawListSize, ManySubmissionsAreLinear) {
+  Mesh mesh;
+  appendCircle(mesh, {}, 10, 16, Color::white());
+  DrawList list;
+  for (int i = 0; i < 40000; ++i) list.submitMesh({}, mesh, Affine2::translate({1, 1}));
+  EXPECT_EQ(list.size(), 40000u);
+}
+
 TEST(ScreenGuard, ClipsToTheGuardBoxAndKeepsCleanInputAsItIs) {
   auto corner = [](float x, float y) {
     ScreenVertex v;
