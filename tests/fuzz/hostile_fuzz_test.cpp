@@ -482,11 +482,10 @@ TEST_F(HostileInput, ScriptedInput) {
         std::string error;
         auto script = engine::InputScript::parse(bytes, &error);
         if (!script) return;
-        const double end = world().clock().now() + std::min(script->duration(), 0.5) + 0.05;
-        // Times are absolute: play it against a clock that starts now.
-        engine::InputScript shifted = *script;
-        for (int i = 0; i < 40 && world().clock().now() < end; ++i) {
-          shifted.feed(world());
+        // Times count from the start of the run, which is past: the events
+        // come at once, or as the clock reaches them within a few frames.
+        for (int i = 0; i < 40 && !script->finished(); ++i) {
+          script->feed(world());
           frames(1);
         }
       });
