@@ -63,7 +63,7 @@ std::string Mutator::mutate(const std::string& input, bool json, const std::vect
 }
 
 void Mutator::mutateBytes(std::string& s, const std::vector<std::string>& others) {
-  if (s.empty()) s = "x";
+  if (s.empty()) s.push_back('x');
   const size_t at = below(s.size());
   switch (below(9)) {
     case 0:  // flip a bit
