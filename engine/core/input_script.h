@@ -9,6 +9,8 @@
 // origin at the bottom-left. Each event takes effect in the first frame at
 // or after its time; nothing is interpolated; a held touch between events
 // reports Stationary. Blank lines and lines starting with '#' are skipped.
+// A touch id is a whole number 0..2147483647; x/y and wx/wy lie within
+// -1000000..1000000; a key given twice in one line is an error.
 
 #include <optional>
 #include <string>
