@@ -75,11 +75,12 @@ class AdsFixture : public platform::test::AdSandboxFixture {
     return c.dump();
   }
 
-  // Starts the in-house path as the start-up sequence does, with this
-  // configuration as the remote value.
+  // Starts the in-house path ("mediation_type" 0) as the start-up sequence
+  // does, with this configuration as the remote value.
   MyAdsManager& startInHouse(const std::string& adConfig) {
     auto values = remote_;
     values.insert_or_assign(MyFirebase::KEY_ADS_CONFIG, platform::ConfigDefault(adConfig));
+    values.insert_or_assign(MyFirebase::MEDIATION_TYPE, platform::ConfigDefault(0));
     remote(values);
     AdmobController::getInstance()->InitSDK();
     AdLovinController::getInstance();
