@@ -283,7 +283,8 @@ engine::Task<void> AdUtils::TryShowInterstitialTask(std::string place, Result on
   const double delay = RemoteSeconds(MyFirebase::RETRY_AD_DELAY, 2);
   LogIntersFinish(0);
   bool hasAd = false;
-  for (int i = 0; i <= std::max(0, retries); ++i) {
+  const int last = std::max(0, retries);
+  for (int i = 0; i <= last; ++i) {
     if (i >= 1) KXGameLog::LogAdRetry(i);
     engine::Promise<bool> report;
     auto [callback, pending] = Expect("the interstitial \"" + place + "\"", [report](bool shown) mutable {
@@ -295,7 +296,7 @@ engine::Task<void> AdUtils::TryShowInterstitialTask(std::string place, Result on
       hasAd = true;
       break;
     }
-    if (!Reachable()) break;
+    if (!Reachable() || i == last) break;  // no wait after the last attempt
     co_await engine::WaitRealSeconds{delay};
   }
   if (hasAd) {
