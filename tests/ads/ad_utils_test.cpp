@@ -173,10 +173,11 @@ TEST_F(AdUtilsTest, TheSameRequestsOnEveryMediationPath) {
     bool shows;               // a path that serves ads
     size_t bannerShows;       // of the two banner requests
     const char* network;      // show_ad_network, path 0
+    const char* onScreen;     // the network whose test ads went on screen
   } paths[] = {
-      {AdMediationMgr::KX_MEDIATION, true, 2, "admob"},
-      {AdMediationMgr::IRS_MEDIATION, true, 1, nullptr},  // the first request loads it
-      {7, false, 0, nullptr},
+      {AdMediationMgr::KX_MEDIATION, true, 2, "admob", "admob"},
+      {AdMediationMgr::IRS_MEDIATION, true, 1, nullptr, "ironsrc"},  // the first request loads it
+      {7, false, 0, nullptr, nullptr},
   };
   for (const auto& p : paths) {
     SCOPED_TRACE(p.type);
@@ -218,6 +219,18 @@ TEST_F(AdUtilsTest, TheSameRequestsOnEveryMediationPath) {
     EXPECT_EQ(inter.values, std::vector<bool>{p.shows});
     EXPECT_EQ(banner.values.back(), p.bannerShows > 0);
     EXPECT_TRUE(reward.allOnMain && inter.allOnMain && banner.allOnMain && loaded.allOnMain);
+    // What the tester sees in ads/events.jsonl: the two test ads of the
+    // path (no path: no network client was even made).
+    if (p.onScreen) {
+      std::vector<std::string> shown;
+      for (const json& e : events("impression")) {
+        if (e["kind"] != "banner") shown.push_back(e.value("network", "") + " " + e.value("kind", ""));
+      }
+      const std::string n = p.onScreen;
+      EXPECT_EQ(shown, (std::vector<std::string>{n + " rewarded", n + " interstitial"}));
+    } else {
+      EXPECT_EQ(platform::AdSandbox::Find(), nullptr);
+    }
 
     const std::string mediation = "mediation:int=" + std::to_string(p.type);
     std::vector<std::string> expected = {"ad_reward_click button_name:text=hint_by_ads level:int=3 " + mediation,
