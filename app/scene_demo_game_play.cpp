@@ -58,6 +58,7 @@ void SceneDemoGamePlay::ShowCoolDown() {
 
 void SceneDemoGamePlay::EndDemoGame() {
   m_Playing = false;
+  m_Ended = true;
   m_CoolDown = 0;
   if (engine::SceneObject* p = m_PanelPlaying.get()) p->setActive(false);
   if (engine::SceneObject* p = m_PanelEndGame.get()) p->setActive(true);

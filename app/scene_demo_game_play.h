@@ -62,6 +62,8 @@ class SceneDemoGamePlay : public MyScene {
   // The count shown (DEMO_GAME_SECONDS down to 1; 0 once the game ended).
   int CoolDown() const { return m_CoolDown; }
   bool Playing() const { return m_Playing; }
+  // The demo game has run its five seconds (the end panel shows).
+  bool Ended() const { return m_Ended; }
   // A replay or the way home has begun.
   bool Leaving() const { return m_Leaving; }
 
@@ -82,6 +84,7 @@ class SceneDemoGamePlay : public MyScene {
   int m_CoolDown = 0;
   double m_StartedAt = 0;
   bool m_Playing = false;
+  bool m_Ended = false;
   bool m_Leaving = false;
 };
 

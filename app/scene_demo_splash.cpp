@@ -16,6 +16,19 @@
 
 namespace ink {
 
+namespace {
+// The fetch status by its name.
+const char* StatusName(platform::LastFetchStatus status) {
+  switch (status) {
+    case platform::LastFetchStatus::NoFetchYet: return "NoFetchYet";
+    case platform::LastFetchStatus::Pending: return "Pending";
+    case platform::LastFetchStatus::Success: return "Success";
+    case platform::LastFetchStatus::Failure: return "Failure";
+  }
+  return "Failure";
+}
+}  // namespace
+
 std::string SceneDemoSplash::State() const {
   const engine::Text* t = m_LbState.get();
   return t ? t->text : std::string();
@@ -40,7 +53,7 @@ engine::Routine SceneDemoSplash::StartUp() {
     const engine::Outcome<platform::FetchInfo> result =
         co_await init.within(Constants::FIREBASE_LOAD_TIMEOUT, engine::TimeSource::Real);
     if (result.completed()) {
-      const std::string status = ToLogText(result.value->lastFetchStatus);
+      const std::string status = StatusName(result.value->lastFetchStatus);
       SimpleLog::Log("Firebase: " + status);
       SetState("Init firebase complete: " + status);
     } else if (result.timedOut()) {
