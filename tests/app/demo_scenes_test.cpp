@@ -462,6 +462,9 @@ TEST_F(DemoScenes, TheDemoGameCountsFiveSecondsOfGameTimeThenShowsTheEnd) {
   tap("BtnPlayGame");
   ASSERT_TRUE(runUntil([&] { return game() != nullptr; }, 1));
   ink::SceneDemoGamePlay* g = game();
+  // The home scene took its reload-start handlers with it.
+  EXPECT_FALSE(ink::AdUtils::instance->m_OnStartReloadInterstitial);
+  EXPECT_FALSE(ink::AdUtils::instance->m_OnStartReloadRewarded);
   const double begun = world().time().time;
   const struct {
     double at;
