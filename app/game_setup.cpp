@@ -5,6 +5,7 @@
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
 #include "app/scene_config.h"
+#include "app/scene_demo_common.h"
 #include "app/ui_kit_showcase.h"
 #include "app/settings/game_setting.h"
 #include "data/data_components.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterGameTime(registry);
   RegisterSceneLoading(registry);
   RegisterUIKitShowcase(registry);
+  RegisterDemoScenes(registry);
   // The advert pacing reads the game's progression and tunables (ads/ sits
   // below gameplay/, so the game hands them over).
   AdUtils::SetGameRules({[] { return GameUtils::GetUnlockLevel(); }, [] { return GameUtils::GetSessionCount(); },
