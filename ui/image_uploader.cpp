@@ -74,7 +74,10 @@ engine::Routine ImageUploader::UploadPNG() {
   request.maxBodyBytes = 64 << 10;  // the server's answer is a short text
   auto reply = std::make_shared<std::optional<engine::HttpResponse>>();
   m_Request = http->send(std::move(request), [reply](engine::HttpResponse response) { *reply = std::move(response); });
-  co_await engine::WaitUntil{[reply] { return reply->has_value(); }};
+  // A named awaitable: GCC 12 mishandles a temporary with non-trivial
+  // captures inside a co_await expression (it is destroyed twice).
+  engine::WaitUntil answered{[reply] { return reply->has_value(); }};
+  co_await answered;
   m_Request = 0;
   const engine::HttpResponse& response = **reply;
   if (!response.ok()) {

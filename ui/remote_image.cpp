@@ -139,7 +139,10 @@ engine::Routine RemoteSprite::Download(std::string address) {
   request.url = address;
   request.maxBodyBytes = ImageDownloadRequest::MaxReplyBytes();
   m_Request = http->send(std::move(request), [reply](engine::HttpResponse response) { *reply = std::move(response); });
-  co_await engine::WaitUntil{[reply] { return reply->has_value(); }};
+  // A named awaitable: GCC 12 mishandles a temporary with non-trivial
+  // captures inside a co_await expression (it is destroyed twice).
+  engine::WaitUntil answered{[reply] { return reply->has_value(); }};
+  co_await answered;
   m_Request = 0;  // released
   const engine::HttpResponse& response = **reply;
   std::string error = response.error;
