@@ -135,7 +135,13 @@ TEST_F(CaptureShareTest, ThePanelShowsThePictureAndGrowsItsWidgetsOnGameTime) {
   const auto px = pixelAt(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
   EXPECT_GT(px.r, 150);
   EXPECT_LT(px.g, 80);
+  // INK_SHOT_DIR=docs/screenshots: the documentation's picture, a capture of the UI kit's scene shared.
   if (const char* out = std::getenv("INK_SHOT_DIR")) {
+    world().destroyImmediate(panel->gameObject());
+    loadScene("UIKit");
+    runFor(1);
+    ScreenCapture::getInstance()->CaptureScreen([](TexturePtr shot) { LayoutShareImage::showLayoutShare(shot, nullptr, nullptr); });
+    runFor(1);
     world().service<engine::RenderSystem>()->saveScreenshot(fs::path(out) / "layout_share_image.png");
   }
 }
