@@ -35,6 +35,8 @@ TexturePtr ScreenCapture::ReadScreen(engine::World& world) {
   if (!render) return nullptr;
   engine::RgbaImage pixels = render->readPixels();
   if (pixels.empty()) return nullptr;
+  // 24-bit RGB: whatever the target's alpha holds, the capture is opaque.
+  for (size_t i = 3; i < pixels.pixels.size(); i += 4) pixels.pixels[i] = 255;
   return Texture2D::Create(std::move(pixels));
 }
 
