@@ -27,7 +27,7 @@ bool singleValue(const httplib::Request& req, const std::string& name, std::opti
 
 // A whole number within [low, high]; `fallback` when absent. False (and a
 // 400) otherwise.
-bool wholeNumber(const httplib::Request& req, const std::string& name, int64_t low, int64_t high, int64_t fallback,
+bool boundedNumber(const httplib::Request& req, const std::string& name, int64_t low, int64_t high, int64_t fallback,
                  int64_t& out, httplib::Response& res) {
   std::optional<std::string> text;
   if (!singleValue(req, name, text, res)) return false;
@@ -114,10 +114,10 @@ void ImagesEndpoint::handleSample(const httplib::Request&, httplib::Response& re
 void ImagesEndpoint::handleGenerated(const httplib::Request& req, httplib::Response& res) const {
   int64_t width = 0, height = 0, seed = 0, delay = 0;
   std::optional<std::string> fault;
-  if (!wholeNumber(req, "width", 1, MAX_SIDE, 256, width, res) ||
-      !wholeNumber(req, "height", 1, MAX_SIDE, 256, height, res) ||
-      !wholeNumber(req, "seed", 0, 4294967295LL, 1, seed, res) ||
-      !wholeNumber(req, "delay_ms", 0, MAX_DELAY_MS, 0, delay, res) || !singleValue(req, "fault", fault, res)) {
+  if (!boundedNumber(req, "width", 1, MAX_SIDE, 256, width, res) ||
+      !boundedNumber(req, "height", 1, MAX_SIDE, 256, height, res) ||
+      !boundedNumber(req, "seed", 0, 4294967295LL, 1, seed, res) ||
+      !boundedNumber(req, "delay_ms", 0, MAX_DELAY_MS, 0, delay, res) || !singleValue(req, "fault", fault, res)) {
     return;
   }
   if (fault && *fault != "not_image" && *fault != "truncated" && *fault != "huge" && *fault != "empty") {

@@ -25,7 +25,7 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
                                            static_cast<uInt>(typed.size()))));
 }
 
-std::string header(uint32_t width, uint32_t height) {
+std::string headerChunk(uint32_t width, uint32_t height) {
   std::string ihdr;
   putBe32(ihdr, width);
   putBe32(ihdr, height);
@@ -82,7 +82,7 @@ std::string EncodePng(const RgbaPicture& picture) {
   }
   packed.resize(size);
   std::string out(kSignature, 8);
-  putChunk(out, "IHDR", header(static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height)));
+  putChunk(out, "IHDR", headerChunk(static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height)));
   putChunk(out, "IDAT", packed);
   putChunk(out, "IEND", {});
   return out;
@@ -90,7 +90,7 @@ std::string EncodePng(const RgbaPicture& picture) {
 
 std::string PngHeaderOnly(uint32_t width, uint32_t height) {
   std::string out(kSignature, 8);
-  putChunk(out, "IHDR", header(width, height));
+  putChunk(out, "IHDR", headerChunk(width, height));
   putChunk(out, "IEND", {});
   return out;
 }
