@@ -146,6 +146,7 @@ TEST_F(HttpClientTest, RepliesBeyondTheBodyBoundAreAborted) {
     HttpRequest request = get(url("/echo"));
     request.method = "POST";
     request.body = big;
+    request.headers = {{"Content-Type", "application/x-ink"}};  // not a form: the server takes it whole
     request.maxBodyBytes = c.bound;
     HttpResponse r = fetch(std::move(request));
     EXPECT_EQ(r.ok(), c.ok) << r.error;
