@@ -47,7 +47,7 @@ namespace {
 // {"success": 1}, read with the bounded reader.
 bool ReplySaysSuccess(const std::string& body) {
   const engine::JsonReadResult reply = engine::parseJson(body, "reply");
-  return reply && reply.value->is_object() && reply.value->value("success", 0) == 1;
+  return reply && engine::jsonInt(*reply.value, "success", 0) == 1;  // any other type reads as a failure
 }
 
 }  // namespace

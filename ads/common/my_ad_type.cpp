@@ -17,11 +17,21 @@ std::string MyAdType::GetNetWorkName() const {
 
 namespace {
 
+// The configuration comes from the remote-configuration service and the
+// units are sorted by weight (an insertion sort, as the order of equal
+// weights must stay): a real configuration holds a handful per kind.
+constexpr size_t kMaxUnitsPerList = 256;
+
 bool readList(const nlohmann::json& doc, const char* key, std::vector<MyAdType>& out, std::string* error) {
   auto it = doc.find(key);
   if (it == doc.end() || it->is_null()) return true;
   if (!it->is_array()) {
     if (error) *error = std::string(key) + " must be an array of ad units, not " + engine::describeJson(*it);
+    return false;
+  }
+  if (it->size() > kMaxUnitsPerList) {
+    if (error) *error = std::string(key) + " holds " + std::to_string(it->size()) + " ad units, more than the " +
+                        std::to_string(kMaxUnitsPerList) + " a configuration may hold";
     return false;
   }
   for (const auto& unit : *it) {

@@ -91,6 +91,20 @@ TEST(AdConfigTest, TextThatIsNoConfigurationIsRefusedWithAReason) {
   }
 }
 
+TEST(AdConfigTest, AListTooLongToSortIsRefusedAndTheLongestAllowedOneIsRead) {
+  auto list = [](size_t n) {
+    std::string units;
+    for (size_t i = 0; i < n; ++i) units += std::string(i ? "," : "") + R"({"adType":0,"weight":1})";
+    return R"({"reward_video":[)" + units + "]}";
+  };
+  std::string error;
+  EXPECT_FALSE(AdConfig::Parse(list(257), &error));
+  EXPECT_NE(error.find("reward_video holds 257 ad units"), std::string::npos) << error;
+  const auto config = AdConfig::Parse(list(256), &error);
+  ASSERT_TRUE(config) << error;
+  EXPECT_EQ(config->reward_video.size(), 256u);
+}
+
 TEST(MyAdTypeTest, NetworkNames) {
   const std::pair<int, const char*> names[] = {{0, "admob"},    {1, "fan"},      {2, "unity"},
                                                {3, "ad_lovin"}, {4, "iron_src"}, {7, "null"}, {-1, "null"}};

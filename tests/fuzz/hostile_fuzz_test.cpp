@@ -33,7 +33,9 @@
 
 #include <unistd.h>
 
+#include "ads/common/my_ad_type.h"
 #include "app/game_setup.h"
+#include "data/api_responses.h"
 #include "engine/anim/animation_state.h"
 #include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_data.h"
@@ -54,6 +56,7 @@
 #include "engine/ui/rect_transform.h"
 #include "platform/analytics_client.h"
 #include "platform/attribution_client.h"
+#include "platform/push_client.h"
 #include "platform/remote_config_client.h"
 #include "platform/sandbox.h"
 #include "tests/fuzz/mutator.h"
@@ -394,6 +397,9 @@ TEST_F(HostileInput, StoredState) {
     remote.fetch(0, nullptr);
     remote.waitUntilIdle();
     remote.activate();
+    platform::PushClient push(platform::PushOptions{data, {}, {}});
+    EXPECT_TRUE(push.startInit("app-1").endInit());
+    push.runScheduledNow();
     engine::PrefStore prefs(data / "prefs");
     prefs.setInt("cur_lv", 12);
     prefs.setString("mixed_level", "[3,1,2]");
@@ -401,7 +407,8 @@ TEST_F(HostileInput, StoredState) {
     ASSERT_TRUE(prefs.save());
   }
   for (const char* f : {"device.json", "attribution/state.json", "analytics/user_properties.json",
-                        "remote_config/fetched.json", "remote_config/active.json", "prefs/prefs.log"}) {
+                        "remote_config/fetched.json", "remote_config/active.json", "prefs/prefs.log",
+                        "push/state.json"}) {
     ASSERT_TRUE(fs::exists(data / f)) << f;
     kinds.push_back({f, readBytes(data / f)});
   }
@@ -409,7 +416,8 @@ TEST_F(HostileInput, StoredState) {
   for (const Kind& k : kinds) seeds.push_back(k.seed);
   const fs::path folder = scratch_.path() / "run";
   const auto noSync = std::make_shared<NoSyncFileSystem>();
-  // Regression cases: "0-..." device.json, "1-..." attribution state, and so on in the order above.
+  // Regression cases: "0-..." device.json, "1-..." attribution state, and so on in the order above
+  // ("6-..." the push client's state).
   run("stored_state", seeds, true, [&](const std::string& bytes, size_t kind) {
     // The mutant replaces its seed's file in a good data folder; every
     // owner then starts twice (the damage must not brick the next start).
@@ -428,12 +436,39 @@ TEST_F(HostileInput, StoredState) {
       r.dataFolder = folder;
       platform::RemoteConfigClient remote(r);
       remote.activate();
+      platform::PushClient push(platform::PushOptions{folder, {}, {}});
+      (void)push.subscriptionState();
       (void)engine::dumpPrefsAsJson(folder / "prefs");
       engine::PrefStore prefs(folder / "prefs", {.fileSystem = noSync});
       prefs.setInt("cur_lv", prefs.getInt("cur_lv") + 1);
       EXPECT_TRUE(prefs.save()) << prefs.lastError();
     }
   });
+}
+
+// The ad configuration is a remote value: read, then sorted by weight as
+// the ad manager does with every list.
+TEST_F(HostileInput, AdConfiguration) {
+  run("ad_config", files({"resources/Data/ad_config_android.json", "resources/Data/ad_config_android_editor.json"}),
+      true, [&](const std::string& bytes, size_t) {
+        std::string error;
+        std::optional<ink::AdConfig> config = ink::AdConfig::Parse(bytes, &error);
+        if (!config) return;
+        for (auto* list : {&config->reward_video, &config->banner, &config->interstitial}) {
+          ink::CompareAdType::Sort(*list);
+          for (const ink::MyAdType& unit : *list) (void)unit.GetNetWorkName();
+        }
+      });
+}
+
+// The data service's replies, as the client parses them on its worker.
+TEST_F(HostileInput, DataServiceReplies) {
+  run("data_reply", files({"tests/fuzz/seeds/request_version.json", "tests/fuzz/seeds/update_version.json"}), true,
+      [&](const std::string& bytes, size_t) {
+        std::string problem;
+        if (auto r = ink::RequestVersionResponse::Parse(bytes, &problem)) (void)r->EnvelopeJson();
+        if (auto u = ink::UpdateVersionResponse::Parse(bytes, &problem)) (void)u->EnvelopeJson();
+      });
 }
 
 TEST_F(HostileInput, WavFiles) {
