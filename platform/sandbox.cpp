@@ -14,6 +14,7 @@
 #include "platform/dependency_checker.h"
 #include "platform/push_client.h"
 #include "platform/remote_config_client.h"
+#include "platform/share_sheet.h"
 #include "platform/social_client.h"
 
 namespace platform {
@@ -101,6 +102,7 @@ void SandboxSection::warnUnknownKeys(std::span<const std::string_view> known) co
 const std::vector<std::string_view>& Sandbox::knownSections() {
   static const std::vector<std::string_view> sections = {
       "analytics", "remote_config", "crash", "dependencies", "ads", "attribution", "push", "social",
+      "share",
   };
   return sections;
 }
@@ -171,6 +173,7 @@ std::string validateSandbox(const Sandbox& sandbox) {
     AttributionSettings::fromSection(sandbox.section("attribution"));
     SocialSettings::fromSection(sandbox.section("social"));
     PushSettings::fromSection(sandbox.section("push"));
+    ShareSettings::fromSection(sandbox.section("share"));
     sandbox.section("analytics").warnUnknownKeys(AnalyticsSettings::KEYS);
     sandbox.section("remote_config").warnUnknownKeys(RemoteConfigSettings::KEYS);
     sandbox.section("crash").warnUnknownKeys(CrashSettings::KEYS);
@@ -178,6 +181,7 @@ std::string validateSandbox(const Sandbox& sandbox) {
     sandbox.section("attribution").warnUnknownKeys(AttributionSettings::KEYS);
     sandbox.section("social").warnUnknownKeys(SocialSettings::KEYS);
     sandbox.section("push").warnUnknownKeys(PushSettings::KEYS);
+    sandbox.section("share").warnUnknownKeys(ShareSettings::KEYS);
     AdSandboxSettings::fromSection(sandbox, true);
   } catch (const SandboxError& e) {
     return e.what();

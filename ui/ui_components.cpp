@@ -4,11 +4,15 @@
 #include "engine/ui/image.h"
 #include "ui/anim_show_ui.h"
 #include "ui/counting_label.h"
+#include "ui/image_uploader.h"
+#include "ui/layout_share_image.h"
 #include "ui/ol_popup_loading.h"
 #include "ui/popup.h"
 #include "ui/popup_message.h"
 #include "ui/progress_bar.h"
+#include "ui/remote_image.h"
 #include "ui/screen_adaptation.h"
+#include "ui/screen_capture.h"
 #include "ui/toast.h"
 #include "ui/widgets.h"
 
@@ -24,6 +28,10 @@ void RegisterUiKitComponents(engine::ComponentRegistry& registry) {
   RegisterWidgets(registry);
   RegisterScreenAdaptation(registry);
   RegisterProgressBar(registry);
+  registry.add<ScreenCapture>("ScreenCapture");
+  RegisterLayoutShareImage(registry);
+  RegisterRemoteImages(registry);
+  RegisterImageUploader(registry);
 }
 
 }  // namespace ink

@@ -3,7 +3,8 @@
 // a World's registry: Popup, PopupMessage, OLPopupMessage, OLPopupLoading,
 // Spinner, Toast, GuideText, AnimShowUI, CountingLabel, ButtonToggle,
 // TweenButton, BackButton, ScrollingBG, RotateToTarget, MyCanvasScaler,
-// MySafeAreaDetector, ProgressBar. Call once per World before loading documents that
+// MySafeAreaDetector, ProgressBar, ScreenCapture, LayoutShareImage,
+// RemoteImage, RemoteSprite, ImageUploader. Call once per World before loading documents that
 // hold them (the game's set-up does).
 
 namespace engine {

@@ -20,6 +20,10 @@
 //   time, ignores the time scale), EndOfFrame, WaitUntil (a condition checked
 //   once per frame), another Routine (started as a child, awaited to its
 //   end), a RoutineId (awaited to its end), a Future<T> (see task.h).
+// - GCC 12 destroys a lambda's captures twice when the lambda is a
+//   temporary inside the co_await expression: a WaitUntil whose lambda
+//   captures anything with a destructor (a shared_ptr, a string) must be a
+//   named local first:  WaitUntil done{[reply] { ... }}; co_await done;
 // - A routine ends when its body returns, when it is stopped by name or id,
 //   when its owning component is destroyed, or when the owner's scene object
 //   is deactivated. Children end with their parent.

@@ -105,13 +105,20 @@ struct Transfer {
   std::unique_ptr<CURL, EasyDeleter> easy;
   HeaderList headerList;
   HttpResponse response;
+  bool bodyTooLarge = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
-  transfer->response.body.append(data, size * count);
-  return size * count;
+  const size_t n = size * count;
+  const size_t limit = transfer->request.maxBodyBytes;
+  if (limit > 0 && n > limit - std::min(limit, transfer->response.body.size())) {
+    transfer->bodyTooLarge = true;
+    return 0;  // curl aborts the transfer (CURLE_WRITE_ERROR)
+  }
+  transfer->response.body.append(data, n);
+  return n;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -299,7 +306,9 @@ void HttpClient::Impl::finish(Transfer& transfer, CURLcode result) {
   if (curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) {
     response.status = status;
   }
-  if (result != CURLE_OK) {
+  if (result != CURLE_OK && transfer.bodyTooLarge) {
+    response.error = "reply larger than " + std::to_string(transfer.request.maxBodyBytes) + " bytes; aborted";
+  } else if (result != CURLE_OK) {
     response.error = curl_easy_strerror(result);
     std::string_view detail = trim(transfer.errorBuffer);
     if (!detail.empty()) response.error.append(": ").append(detail);

@@ -80,6 +80,10 @@ struct HttpRequest {
   // Total time for the whole transfer, connect included, in seconds. Must
   // be positive and finite, otherwise the request fails at once.
   double timeoutSeconds = 30.0;
+  // The most bytes of response body taken (after content decoding); a reply
+  // that grows beyond it is aborted and fails with an error text saying so.
+  // 0: no bound (only for peers that are trusted to answer small replies).
+  size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {

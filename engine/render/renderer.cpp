@@ -519,4 +519,48 @@ bool savePngImage(const RgbaImage& image, const std::filesystem::path& path) {
   return true;
 }
 
+namespace {
+
+// An SDL_RWops that appends what is written to a std::string.
+Sint64 SDLCALL growSize(SDL_RWops* rw) { return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size()); }
+Sint64 SDLCALL growSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+  // The PNG writer only ever asks where it is.
+  return offset == 0 && whence == RW_SEEK_CUR ? growSize(rw) : -1;
+}
+size_t SDLCALL growRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t SDLCALL growWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+  static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+  return count;
+}
+int SDLCALL growClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+}  // namespace
+
+std::string encodePngImage(const RgbaImage& image, bool withAlpha) {
+  std::string bytes;
+  if (image.empty()) return bytes;
+  SdlSurfacePtr rgba(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32));
+  SdlSurfacePtr surface = withAlpha || !rgba ? std::move(rgba)
+                                             : SdlSurfacePtr(SDL_ConvertSurfaceFormat(rgba.get(), SDL_PIXELFORMAT_RGB24, 0));
+  SDL_RWops* rw = surface ? SDL_AllocRW() : nullptr;
+  if (rw) {
+    rw->size = growSize;
+    rw->seek = growSeek;
+    rw->read = growRead;
+    rw->write = growWrite;
+    rw->close = growClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+  }
+  if (!rw || IMG_SavePNG_RW(surface.get(), rw, 1) != 0) {
+    console::warning(std::string("cannot encode a PNG image: ") + IMG_GetError());
+    return {};
+  }
+  return bytes;
+}
+
 }  // namespace engine

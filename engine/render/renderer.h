@@ -178,5 +178,8 @@ RgbaImage decodeImageBytes(std::string_view bytes, std::string* error = nullptr)
 // Reads an image file whole (bounded by ImageLimits::maxFileBytes); false with `error`.
 bool readImageFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr);
 bool savePngImage(const RgbaImage& image, const std::filesystem::path& path);
+// The image as the bytes of a PNG file, with an alpha channel or as 24-bit
+// RGB (alpha dropped). Empty (and a warning) when it cannot be encoded.
+std::string encodePngImage(const RgbaImage& image, bool withAlpha = true);
 
 }  // namespace engine

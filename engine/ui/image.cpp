@@ -29,7 +29,11 @@ const Texture* Image::texture(TextureCache& textures) {
   if (const Texture* t = texture_.get()) return t;
   if (sprite.path == failedPath_) return nullptr;
   auto file = world().resources().resolve(sprite.path, {".png"});
-  if (file) texture_ = textures.load(file->string());
+  if (file) {
+    texture_ = textures.load(file->string());
+  } else if (textures.contains(sprite.path)) {
+    texture_ = textures.load(sprite.path);  // a picture made at run time (TextureCache::add)
+  }
   if (!texture_) {
     if (!file) console::warning("Image '" + gameObject().name() + "': no image resource '" + sprite.path + "'");
     failedPath_ = sprite.path;

@@ -17,8 +17,10 @@
 // The sprite's path is a resource path ("Sprites/button"), resolved through
 // World::resources() to a .png file and loaded once through the canvas's
 // TextureCache; its pivot and pixelsPerUnit do not matter here (the
-// rectangle decides where and how big). A path that resolves to no file logs
-// one warning and the image draws nothing. preserveAspect fits the sprite's
+// rectangle decides where and how big). A path that names no resource but a
+// texture made at run time under that name (TextureCache::add: a downloaded
+// picture, a screen capture) draws that texture. A path that resolves to
+// neither logs one warning and the image draws nothing. preserveAspect fits the sprite's
 // aspect inside the rectangle, centred.
 
 #include <string>

@@ -1,6 +1,7 @@
 // The hostile-input run: every reader we own gets mutants of the real files
 // it reads (levels, scenes, skeletons, the sandbox file, remote
-// configuration, the stored state files, WAV and PNG files, scripted input),
+// configuration, the stored state files, WAV and PNG files, downloaded
+// pictures, scripted input),
 // and must neither crash nor hang nor allocate beyond bounds. See
 // docs/hostile-input.md.
 //
@@ -50,6 +51,9 @@
 #include "engine/render/renderer.h"
 #include "engine/render/tessellate.h"
 #include "engine/render/texture_cache.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "platform/analytics_client.h"
 #include "platform/attribution_client.h"
 #include "platform/push_client.h"
@@ -57,6 +61,8 @@
 #include "platform/sandbox.h"
 #include "tests/fuzz/mutator.h"
 #include "tests/support/engine_fixture.h"
+#include "ui/image_download.h"
+#include "ui/remote_image.h"
 
 // Under AddressSanitizer a single allocation above 200 MB is a finding (a
 // declared size trusted before it was checked), reported like a crash.
@@ -500,6 +506,32 @@ TEST_F(HostileInput, PngAndJpegFiles) {
     textures.unload("Fuzz/pic");
     (void)textures.load("Fuzz/pic");
     textures.unload("Fuzz/pic");
+  });
+}
+
+// A downloaded picture: the reply body decoded, then kept as the cache file
+// of its URL and shown from there by a RemoteImage in a drawn frame.
+TEST_F(HostileInput, DownloadedPictures) {
+  engine::RgbaImage alpha = engine::RgbaImage::filled(16, 9, {30, 90, 200, 100});
+  alpha.set(3, 4, {255, 0, 0, 255});
+  const std::vector<std::string> seeds = {engine::encodePngImage(alpha),
+                                          engine::encodePngImage(engine::RgbaImage::filled(7, 5, {9, 9, 9, 255}), false)};
+  engine::SceneObject& canvas = world().createObject("PictureCanvas");
+  canvas.addComponent<engine::Canvas>();
+  engine::SceneObject& avatar = world().createObject("Avatar");
+  avatar.transform().setParent(&canvas.transform(), false);
+  avatar.addComponent<engine::RectTransform>().sizeDelta = {60, 60};
+  avatar.addComponent<engine::Image>();
+  ink::RemoteImage& remote = avatar.addComponent<ink::RemoteImage>();
+  frames(1);
+  const std::string url = "https://pictures.example/avatar.png";
+  const fs::path file = ink::ImageCacheFile(url);
+  run("downloaded_picture", seeds, false, [&](const std::string& bytes, size_t) {
+    (void)ink::Texture2D::Decode(bytes);
+    writeBytes(file, bytes);
+    remote.LoadImageFromCache(url);  // a file that is not a picture is set aside
+    frames(1);
+    fs::remove_all(file.parent_path());
   });
 }
 

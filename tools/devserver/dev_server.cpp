@@ -39,6 +39,10 @@ DevServer::DevServer(const ServerOptions& options)
   userAcquisition_->addRoutes(routes_);
   dataService_ = std::make_unique<DataServiceEndpoint>(options_.contentDir);
   dataService_->addRoutes(routes_);
+  images_ = std::make_unique<ImagesEndpoint>(options_.imageDir);
+  images_->addRoutes(routes_);
+  uploads_ = std::make_unique<UploadsEndpoint>(options_.dataDir);
+  uploads_->addRoutes(routes_);
   AddControlRoutes(routes_, userAcquisitionStatus_);
   routes_.installOn(http_);
 

@@ -20,8 +20,10 @@
 #include "tools/devserver/bounded_server.h"
 #include "tools/devserver/control.h"
 #include "tools/devserver/data_service.h"
+#include "tools/devserver/images.h"
 #include "tools/devserver/options.h"
 #include "tools/devserver/route_table.h"
+#include "tools/devserver/uploads.h"
 #include "tools/devserver/user_acquisition.h"
 
 namespace ink::devserver {
@@ -52,6 +54,8 @@ class DevServer {
   AnswerStatus userAcquisitionStatus_;
   std::unique_ptr<UserAcquisitionEndpoint> userAcquisition_;
   std::unique_ptr<DataServiceEndpoint> dataService_;
+  std::unique_ptr<ImagesEndpoint> images_;
+  std::unique_ptr<UploadsEndpoint> uploads_;
   RouteTable routes_;
   BoundedServer http_;
   std::atomic<bool> stopRequested_{false};

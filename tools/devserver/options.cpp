@@ -38,12 +38,14 @@ bool IsAnswerStatus(int status) { return status >= 200 && status <= 599; }
 std::string ServerUsage() {
   return "usage: inktrail-devserver (--token TOKEN | --token-file FILE)\n"
          "                          [--port N] [--data-dir DIR] [--status CODE] [--content-dir DIR]\n"
+         "                          [--image-dir DIR]\n"
          "  --port N           port on 127.0.0.1, 0 for a free one (default 0)\n"
          "  --data-dir DIR     folder for received records (default devserver-data)\n"
          "  --status CODE      status answered to user-acquisition posts, 200..599 (default 200)\n"
          "  --token TOKEN      access token user-acquisition posts must carry\n"
          "  --token-file FILE  the access token, from the first line of FILE\n"
-         "  --content-dir DIR  the data service's versions.json and languages.json\n";
+         "  --content-dir DIR  the data service's versions.json and languages.json\n"
+         "  --image-dir DIR    pictures served by /images/file\n";
 }
 
 ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
@@ -62,7 +64,7 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
       return result;
     }
     if (name != "--port" && name != "--data-dir" && name != "--status" && name != "--token" &&
-        name != "--token-file" && name != "--content-dir") {
+        name != "--token-file" && name != "--content-dir" && name != "--image-dir") {
       result.error = "unknown option " + name;
       return result;
     }
@@ -100,6 +102,13 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args) {
         return result;
       }
       options.contentDir = *value;
+    } else if (name == "--image-dir") {
+      std::error_code ec;
+      if (value->empty() || !std::filesystem::is_directory(*value, ec)) {
+        result.error = "--image-dir wants an existing folder";
+        return result;
+      }
+      options.imageDir = *value;
     } else if (name == "--token") {
       options.token = *value;
       haveToken = true;

@@ -16,6 +16,8 @@
 //   --content-dir DIR  the data service's content (versions.json,
 //                      languages.json, optionally country.json; see
 //                      data_service.h). Without it those routes answer 503.
+//   --image-dir DIR    pictures served by /images/file (images.h); without
+//                      it that route answers 503 (the generated ones work).
 //
 // Every option also takes the form --name=value. One of --token and
 // --token-file is required: the server never runs with a built-in token.
@@ -33,6 +35,7 @@ struct ServerOptions {
   int status = 200;
   std::string token;
   std::optional<std::filesystem::path> contentDir;
+  std::optional<std::filesystem::path> imageDir;
 };
 
 struct ParsedOptions {

@@ -135,6 +135,30 @@ TEST_F(HttpClientTest, BodyArrivesIntactForEveryMethod) {
   }
 }
 
+TEST_F(HttpClientTest, RepliesBeyondTheBodyBoundAreAborted) {
+  std::string big(300'000, 'x');
+  struct Case {
+    size_t bound;
+    bool ok;
+  };
+  for (const Case c : {Case{0, true}, Case{big.size(), true}, Case{big.size() - 1, false}, Case{1000, false}}) {
+    SCOPED_TRACE("bound " + std::to_string(c.bound));
+    HttpRequest request = get(url("/echo"));
+    request.method = "POST";
+    request.body = big;
+    request.headers = {{"Content-Type", "application/x-ink"}};  // not a form: the server takes it whole
+    request.maxBodyBytes = c.bound;
+    HttpResponse r = fetch(std::move(request));
+    EXPECT_EQ(r.ok(), c.ok) << r.error;
+    if (c.ok) {
+      EXPECT_EQ(r.body.size(), big.size());
+    } else {
+      EXPECT_NE(r.error.find("reply larger than " + std::to_string(c.bound) + " bytes"), std::string::npos) << r.error;
+      EXPECT_LE(r.body.size(), c.bound);
+    }
+  }
+}
+
 TEST_F(HttpClientTest, Http500IsATransportSuccess) {
   HttpResponse r = fetch(get(url("/fail")));
   EXPECT_TRUE(r.ok()) << r.error;

@@ -332,6 +332,23 @@ TEST_F(HeadlessTest, PngSavesAndLoadsBack) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(PngBytes, EncodeInMemoryDecodesBackWithOrWithoutAlpha) {
+  RgbaImage image = RgbaImage::filled(37, 21, Rgba8{200, 40, 90, 128});
+  image.set(36, 20, Rgba8{1, 2, 3, 255});
+  const std::string withAlpha = encodePngImage(image);
+  ASSERT_FALSE(withAlpha.empty());
+  EXPECT_EQ(decodeImageBytes(withAlpha).pixels, image.pixels);
+
+  const std::string rgb = encodePngImage(image, false);
+  ASSERT_FALSE(rgb.empty());
+  EXPECT_EQ(static_cast<int>(rgb[25]), 2) << "colour type RGB";
+  const RgbaImage opaque = decodeImageBytes(rgb);
+  ASSERT_EQ(opaque.width, 37);
+  EXPECT_EQ(opaque.at(0, 0), (Rgba8{200, 40, 90, 255}));
+  EXPECT_EQ(opaque.at(36, 20), (Rgba8{1, 2, 3, 255}));
+  EXPECT_TRUE(encodePngImage(RgbaImage{}).empty());
+}
+
 TEST_F(HeadlessTest, MissingTextureAnswersNullAndWarnsOnce) {
   ConsoleCapture capture;
   console::setEchoToStderr(false);
