@@ -3,6 +3,7 @@
 #include "ads/ads_components.h"
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
+#include "app/popup_setting.h"
 #include "app/scene_config.h"
 #include "app/ui_kit_showcase.h"
 #include "app/settings/game_setting.h"
@@ -11,6 +12,7 @@
 #include "sound/sound_components.h"
 #include "engine/app/engine.h"
 #include "gameplay/gameplay_components.h"
+#include "gameplay/session_components.h"
 #include "platform/sandbox.h"
 #include "ui/ui_components.h"
 #include "utils/utils_components.h"
@@ -29,6 +31,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
   RegisterSceneLoading(registry);
+  RegisterPopupSetting(registry);
+  RegisterSessionComponents(registry);
   RegisterUIKitShowcase(registry);
 }
 
