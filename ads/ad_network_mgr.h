@@ -5,7 +5,7 @@
 //   code 1 fan       AudienceNetworkController   ad and banner adapter
 //   code 2 unity     UnityController             ad adapter only
 //   code 3 ad_lovin  AdLovinController           ad adapter only
-//   code 4 iron_src  none yet (the IronSrc adapter plugs in here)
+//   code 4 iron_src  IronSrcController           ad and banner adapter
 //   other            none
 //
 // Each look-up answers the adapter's single instance, making it on first

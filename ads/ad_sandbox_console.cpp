@@ -4,6 +4,7 @@
 #include "ads/ad_network_mgr.h"
 #include "ads/adlovin/ad_lovin_controller.h"
 #include "ads/admob/admob_controller.h"
+#include "ads/ironsrc/iron_src_controller.h"
 #include "ads/my_ads_manager.h"
 #include "engine/app/engine.h"
 #include "engine/core/scene_object.h"
@@ -60,6 +61,7 @@ std::string networkLabel(int32_t code) {
     case MyAdType::ADTYPE_FAN: return "Audience Network";
     case MyAdType::ADTYPE_UNITY: return "Unity Ads";
     case MyAdType::ADTYPE_ADLOVIN: return "AppLovin";
+    case MyAdType::ADTYPE_IRONSRC: return "IronSource";
     default: return "network " + std::to_string(code);
   }
 }
@@ -75,6 +77,13 @@ void AdSandboxConsole::start() {
   AdLovinController::getInstance();
   AdLovinController::InitSDK();
   MyAdsManager* manager = MyAdsManager::getInstance();
+  // This console drives the in-house path whatever "mediation_type" says:
+  // a banner that loads asks it, not the selector, for the best banner.
+  AdBannerHandOff::Install([] {
+    MyAdsManager* m = MyAdsManager::getInstance();
+    return m && m->ShowBanner();
+  });
+  IronSrcController::InitSDK(true);
   manager->LoadAdsConfig();
 
   const struct {
@@ -86,6 +95,8 @@ void AdSandboxConsole::start() {
       {MyAdType::ADTYPE_FAN, Kind::Interstitial}, {MyAdType::ADTYPE_FAN, Kind::Rewarded},
       {MyAdType::ADTYPE_UNITY, Kind::Interstitial}, {MyAdType::ADTYPE_UNITY, Kind::Rewarded},
       {MyAdType::ADTYPE_ADLOVIN, Kind::Interstitial}, {MyAdType::ADTYPE_ADLOVIN, Kind::Rewarded},
+      {MyAdType::ADTYPE_IRONSRC, Kind::Banner}, {MyAdType::ADTYPE_IRONSRC, Kind::Interstitial},
+      {MyAdType::ADTYPE_IRONSRC, Kind::Rewarded},
   };
   for (const auto& l : layout) {
     Row row;
@@ -127,19 +138,19 @@ void AdSandboxConsole::Build() {
   MakeButton(paper, "Offline", 340, kHeight - 138, 130, 40, [this] { SetReachable(false); });
   MakeButton(paper, "Online", 486, kHeight - 138, 130, 40, [this] { SetReachable(true); });
 
-  float y = kHeight - 210;
-  for (size_t i = 0; i < rows_.size(); ++i, y -= 64) {
+  float y = kHeight - 200;
+  for (size_t i = 0; i < rows_.size(); ++i, y -= 56) {
     Row& row = rows_[i];
-    label(w, paper, row.label, 20, y + 22, 400, 34, row.kind == Kind::Banner ? 19 : 21).wrap = false;
-    row.status = &label(w, paper, row.unit.adID.empty() ? "no unit configured" : row.unit.adID, 20, y, 300, 24, 15);
+    label(w, paper, row.label, 20, y + 20, 400, 30, row.kind == Kind::Banner ? 19 : 21).wrap = false;
+    row.status = &label(w, paper, row.unit.adID.empty() ? "no unit configured" : row.unit.adID, 20, y, 300, 22, 15);
     if (row.unit.adID.empty()) continue;
     if (row.kind == Kind::Banner) {
-      MakeButton(paper, "Load", 330, y + 6, 90, 46, [this, i] { Load(i); });
-      MakeButton(paper, "Show", 428, y + 6, 90, 46, [this, i] { Show(i); });
-      MakeButton(paper, "Hide", 526, y + 6, 90, 46, [this, i] { Hide(i); });
+      MakeButton(paper, "Load", 330, y + 5, 90, 42, [this, i] { Load(i); });
+      MakeButton(paper, "Show", 428, y + 5, 90, 42, [this, i] { Show(i); });
+      MakeButton(paper, "Hide", 526, y + 5, 90, 42, [this, i] { Hide(i); });
     } else {
-      MakeButton(paper, "Load", 428, y + 6, 90, 46, [this, i] { Load(i); });
-      MakeButton(paper, "Show", 526, y + 6, 90, 46, [this, i] { Show(i); });
+      MakeButton(paper, "Load", 428, y + 5, 90, 42, [this, i] { Load(i); });
+      MakeButton(paper, "Show", 526, y + 5, 90, 42, [this, i] { Show(i); });
     }
   }
   label(w, paper, "In-house mediation, by weight", 20, y + 20, 600, 34, 22).bold = true;
@@ -147,7 +158,7 @@ void AdSandboxConsole::Build() {
   MakeButton(paper, "Interstitial", 20, y, 190, 50, [this] { ShowCoreInterstitial(); });
   MakeButton(paper, "Rewarded", 224, y, 190, 50, [this] { ShowCoreRewarded(); });
   MakeButton(paper, "Banner", 428, y, 190, 50, [this] { ShowCoreBanner(); });
-  logText_ = &label(w, paper, "", 20, 90, 600, y - 110, 17);
+  logText_ = &label(w, paper, "", 20, 16, 600, y - 26, 15);
   logText_->vAlign = engine::VAlign::Top;
 }
 

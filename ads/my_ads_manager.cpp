@@ -6,6 +6,7 @@
 #include "ads/ad_network_mgr.h"
 #include "ads/admob/admob_controller.h"
 #include "ads/fan/audience_network_controller.h"
+#include "ads/ironsrc/iron_src_controller.h"
 #include "ads/unity/unity_controller.h"
 #include "analytics/game_player_prefs.h"
 #include "analytics/kx_game_log.h"
@@ -320,7 +321,7 @@ bool MyAdsManager::ShowBanner() {
 
 void MyAdsManager::HideBanner() {
   if (auto* admob = AdmobController::getInstance()) admob->HideBannerAll();
-  // The IronSrc adapter's HideBannerAll() comes here, between these two.
+  if (auto* ironSrc = IronSrcController::getInstance()) ironSrc->HideBannerAll();
   if (auto* fan = AudienceNetworkController::getInstance()) fan->HideBannerAll();
 }
 

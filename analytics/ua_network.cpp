@@ -8,6 +8,7 @@
 #include "analytics/ua_constants.h"
 #include "analytics/ua_game_user.h"
 #include "engine/base/console.h"
+#include "engine/base/json_document.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
@@ -41,11 +42,25 @@ std::string UrlEncode(const std::string& text) {
 
 bool UAServerConfig::IsAllowedBaseUrl(const std::string& url) { return IsAllowedServiceUrl(url); }
 
+namespace {
+
+// {"success": 1}, read with the bounded reader.
+bool ReplySaysSuccess(const std::string& body) {
+  const engine::JsonReadResult reply = engine::parseJson(body, "reply");
+  return reply && reply.value->is_object() && reply.value->value("success", 0) == 1;
+}
+
+}  // namespace
+
 std::optional<UAServerConfig> UAServerConfig::Load(engine::World& world) {
   std::optional<nlohmann::json> doc = world.resources().loadJson(RESOURCE_PATH);
   if (!doc || !doc->is_object() || !doc->contains("BaseUrl") || !(*doc)["BaseUrl"].is_string() ||
       !doc->contains("Token") || !(*doc)["Token"].is_string()) {
-    engine::console::warning(std::string("UASDK: the setting '") + RESOURCE_PATH + "' is missing or malformed");
+    // Appended, not chained with +: GCC 12 takes the chain for an overflow (-Warray-bounds).
+    std::string message = "UASDK: the setting '";
+    message += RESOURCE_PATH;
+    message += "' is missing or malformed";
+    engine::console::warning(message);
     return std::nullopt;
   }
   UAServerConfig config;
@@ -113,8 +128,7 @@ void UANetwork::TestSend() {
       SimpleLog::Log("Test send failed");
       return;
     }
-    nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
-    if (reply.is_object() && reply.contains("success") && reply["success"] == 1) SimpleLog::Log("Test send ok");
+    if (ReplySaysSuccess(body)) SimpleLog::Log("Test send ok");
   });
 }
 

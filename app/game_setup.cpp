@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include "ads/ad_utils.h"
 #include "ads/ads_components.h"
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
@@ -11,6 +12,8 @@
 #include "localization/localization_components.h"
 #include "sound/sound_components.h"
 #include "engine/app/engine.h"
+#include "gameplay/game_config.h"
+#include "gameplay/game_utils.h"
 #include "gameplay/gameplay_components.h"
 #include "gameplay/session_components.h"
 #include "platform/sandbox.h"
@@ -34,6 +37,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterPopupSetting(registry);
   RegisterSessionComponents(registry);
   RegisterUIKitShowcase(registry);
+  // The advert pacing reads the game's progression and tunables (ads/ sits
+  // below gameplay/, so the game hands them over).
+  AdUtils::SetGameRules({[] { return GameUtils::GetUnlockLevel(); }, [] { return GameUtils::GetSessionCount(); },
+                         [] { return static_cast<int>(GameConfig::CF_MIN_LEVEL_SHOW_AD); },
+                         [] { return static_cast<int>(GameConfig::CF_SHOW_AD_SPLASH_ENABLE); },
+                         [] { return static_cast<int>(GameConfig::CF_SESSION_SHOW_AD_SPLASH); }});
 }
 
 void SetUpGame(engine::Engine& engine, platform::PlatformSettings& settings) {

@@ -100,7 +100,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  engine::Engine eng(options);
+  std::optional<engine::Engine> engineSlot;
+  try {
+    engineSlot.emplace(options);
+  } catch (const engine::DataFolderInUse& e) {
+    std::cerr << "inktrail: " << e.what() << "\n";
+    return 1;
+  }
+  engine::Engine& eng = *engineSlot;
   if (deviceLanguage) eng.world().device().setSystemLanguage(*deviceLanguage);
   if (!eng.startupError().empty()) return 2;  // the reason is on the console
   ink::SetUpGame(eng, platformSettings);

@@ -10,6 +10,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/particles.h"
 #include "engine/render/renderer.h"
+#include "engine/render/tessellate.h"
 #include "engine/render/text.h"
 #include "engine/render/texture_cache.h"
 
@@ -168,6 +169,20 @@ void BM_ParticleUpdate(benchmark::State& state) {
   state.counters["alive"] = static_cast<double>(ps.aliveCount());
 }
 BENCHMARK(BM_ParticleUpdate);
+
+// Submitting is linear in the items: the time per item stays flat from 1k
+// to 64k submissions (an exact reserve per add once made it quadratic).
+void BM_SubmitItems(benchmark::State& state) {
+  Mesh mesh;
+  appendCircle(mesh, {}, 10, 16, Color::white());
+  DrawList list;
+  for (auto _ : state) {
+    list.clear();
+    for (int64_t i = 0; i < state.range(0); ++i) list.submitMesh({}, mesh, Affine2::translate({1, 1}));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SubmitItems)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "analytics/game_log.h"
 #include "analytics/game_player_prefs.h"
+#include "engine/base/json_document.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/serialization.h"
 #include "engine/core/world.h"
@@ -80,19 +81,24 @@ void GameDataManager::NextLevel() {
 }
 
 std::vector<int32_t> GameDataManager::ParseList(std::string_view text) {
-  const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_array()) {
-    SimpleLog::LogWarning("GameDataManager: the stored level list is not a list:", text);
+  // A list of MAX_LEVEL numbers; anything else is replaced by a new shuffle.
+  const engine::JsonReadResult read = engine::parseJson(text, "the stored level list", engine::JsonLimits{1u << 20, 4});
+  if (!read || !read.value->is_array()) {
+    SimpleLog::LogWarning("GameDataManager: the stored level list is not a list:",
+                          read ? engine::describeJson(*read.value) : read.error);
     return {};
   }
+  const nlohmann::json& json = *read.value;
   std::vector<int32_t> list;
-  list.reserve(json.size());
+  list.reserve(std::min<size_t>(json.size(), static_cast<size_t>(Constants::MAX_LEVEL)));
   for (const nlohmann::json& entry : json) {
-    if (!entry.is_number_integer() || entry.get<int64_t>() < 1 || entry.get<int64_t>() > Constants::MAX_LEVEL) {
-      SimpleLog::LogWarning("GameDataManager: the stored level list holds a level that does not exist:", text);
+    const auto level = entry.is_number_integer() ? engine::jsonToInt(entry, 1, Constants::MAX_LEVEL) : std::nullopt;
+    if (!level) {
+      SimpleLog::LogWarning("GameDataManager: the stored level list holds a level that does not exist:",
+                            engine::describeJson(entry));
       return {};
     }
-    list.push_back(entry.get<int32_t>());
+    list.push_back(static_cast<int32_t>(*level));
   }
   return list;
 }

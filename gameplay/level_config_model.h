@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/serialization.h"
+
 namespace ink {
 
 struct LevelConfigModel {
@@ -22,8 +24,8 @@ inline void to_json(nlohmann::json& j, const LevelConfigModel& m) {
   j = nlohmann::json{{"m_Level", m.m_Level}, {"m_PrefabNumber", m.m_PrefabNumber}};
 }
 inline void from_json(const nlohmann::json& j, LevelConfigModel& m) {
-  m.m_Level = j.value("m_Level", int32_t{0});
-  m.m_PrefabNumber = j.value("m_PrefabNumber", int32_t{0});
+  m.m_Level = engine::memberOr(j, "m_Level", int32_t{0});
+  m.m_PrefabNumber = engine::memberOr(j, "m_PrefabNumber", int32_t{0});
 }
 
 }  // namespace ink

@@ -28,10 +28,11 @@ void to_json(nlohmann::json& j, const LevelModel& m) {
 
 void from_json(const nlohmann::json& j, LevelModel& m) {
   LevelModel read;
-  read.m_Level = j.value("m_Level", int32_t{0});
-  read.m_LevelIndex = j.value("m_LevelIndex", int32_t{0});
-  read.m_PathType = static_cast<LevelModel::PathType>(j.value("m_PathType", int32_t{0}));
+  read.m_Level = engine::memberOr(j, "m_Level", int32_t{0});
+  read.m_LevelIndex = engine::memberOr(j, "m_LevelIndex", int32_t{0});
+  read.m_PathType = static_cast<LevelModel::PathType>(engine::memberOr(j, "m_PathType", int32_t{0}));
   if (auto it = j.find("m_ListHintPos"); it != j.end()) {
+    if (!it->is_array()) throw std::invalid_argument("\"m_ListHintPos\" needs an array of points");
     for (const nlohmann::json& p : *it) read.m_ListHintPos.push_back(p.get<engine::Vec2>());
   }
   if (auto it = j.find("m_IconSuccessPos"); it != j.end()) read.m_IconSuccessPos = it->get<engine::Vec2>();

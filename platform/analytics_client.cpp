@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/base/console.h"
+#include "engine/base/stored_file.h"
 
 namespace platform {
 
@@ -116,8 +117,7 @@ AnalyticsClient::AnalyticsClient(std::filesystem::path dataFolder, AnalyticsSett
     const std::string error = file->open(folder_ / (file == &events_ ? "events.jsonl" : "errors.jsonl"));
     if (!error.empty()) engine::console::warning("Analytics: " + error);
   }
-  std::string error;
-  if (auto stored = readJsonFile(userPropertiesFile(), &error); stored && stored->is_object()) {
+  if (auto stored = engine::readStoredJson(userPropertiesFile(), "Analytics"); stored && stored->is_object()) {
     // A field of the wrong type is skipped; the rest still counts.
     if (auto id = stored->find("user_id"); id != stored->end() && id->is_string()) userId_ = id->get<std::string>();
     if (auto on = stored->find("collection_enabled"); on != stored->end() && on->is_boolean()) {
@@ -128,9 +128,8 @@ AnalyticsClient::AnalyticsClient(std::filesystem::path dataFolder, AnalyticsSett
         if (value.is_string()) properties_[name] = value.get<std::string>();
       }
     }
-  } else if (stored || !error.empty()) {
-    engine::console::warning("Analytics: ignoring the stored user properties: " +
-                             (error.empty() ? userPropertiesFile().string() + " is not a JSON object" : error));
+  } else if (stored) {
+    engine::setAsideStoredFile(userPropertiesFile(), "Analytics", "is not a JSON object");
   }
 }
 

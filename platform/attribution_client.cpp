@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/base/console.h"
+#include "engine/base/json_document.h"
+#include "engine/base/stored_file.h"
 #include "platform/worker.h"
 
 namespace platform {
@@ -116,7 +118,7 @@ std::string Attribution::fromJson(const nlohmann::json& json, Attribution& out) 
     else if (key == "costAmount") {
       if (value.is_null()) continue;
       if (!value.is_number() || !std::isfinite(value.get<double>())) {
-        return "field costAmount must be a number or null, not " + value.dump();
+        return "field costAmount must be a number or null, not " + shownValue(value);
       }
       a.costAmount = value.get<double>();
       continue;
@@ -124,7 +126,7 @@ std::string Attribution::fromJson(const nlohmann::json& json, Attribution& out) 
       return "has the field \"" + key + "\", which an attribution does not have (fields: " + fieldList() + ")";
     }
     if (value.is_null()) continue;
-    if (!value.is_string()) return "field " + key + " must be a text or null, not " + value.dump();
+    if (!value.is_string()) return "field " + key + " must be a text or null, not " + shownValue(value);
     *text = value.get<std::string>();
   }
   out = std::move(a);
@@ -259,29 +261,35 @@ void AttributionClient::logError(std::string_view text) const {
 double AttributionClient::secondsSinceStart() const { return clock_() - startedAt_; }
 
 void AttributionClient::loadState() {
-  std::string error;
-  auto stored = readJsonFile(stateFile(), &error);
-  if (!stored) {
-    if (!error.empty()) logWarning("Attribution: ignoring the kept state: " + error);
-    return;
-  }
+  // A file that does not read, or holds a field of the wrong shape, is set
+  // aside (so the evidence survives the next save); what still reads counts.
+  auto stored = engine::readStoredJson(stateFile(), "Attribution");
+  if (!stored) return;
   if (!stored->is_object()) {
-    logWarning("Attribution: ignoring the kept state: " + stateFile().string() + " is not a JSON object");
+    engine::setAsideStoredFile(stateFile(), "Attribution", "is not a JSON object");
     return;
   }
-  // A field of the wrong shape is skipped; the rest still counts.
-  if (auto adid = stored->find("adid"); adid != stored->end() && adid->is_string()) adid_ = adid->get<std::string>();
-  if (auto kept = stored->find("attribution"); kept != stored->end() && kept->is_object()) {
+  std::string problem;
+  auto note = [&problem](std::string what) {
+    if (problem.empty()) problem = std::move(what);
+  };
+  if (auto adid = stored->find("adid"); adid != stored->end() && !adid->is_null()) {
+    if (adid->is_string()) adid_ = adid->get<std::string>();
+    else note("has " + engine::describeJson(*adid) + " for \"adid\"");
+  }
+  if (auto kept = stored->find("attribution"); kept != stored->end() && !kept->is_null()) {
     Attribution attribution;
-    if (std::string problem = Attribution::fromJson(*kept, attribution); problem.empty()) {
+    if (std::string why = Attribution::fromJson(*kept, attribution); why.empty()) {
       kept_ = std::move(attribution);
     } else {
-      logWarning("Attribution: ignoring the kept attribution: it " + problem);
+      note("holds an attribution that " + why);
     }
   }
-  if (auto token = stored->find("push_token"); token != stored->end() && token->is_string()) {
-    pushToken_ = token->get<std::string>();
+  if (auto token = stored->find("push_token"); token != stored->end() && !token->is_null()) {
+    if (token->is_string()) pushToken_ = token->get<std::string>();
+    else note("has " + engine::describeJson(*token) + " for \"push_token\"");
   }
+  if (!problem.empty()) engine::setAsideStoredFile(stateFile(), "Attribution", problem + " (the rest is kept)");
 }
 
 void AttributionClient::saveState() {

@@ -1,7 +1,8 @@
 #include "platform/record_files.h"
 
-#include <sstream>
 #include <system_error>
+
+#include "engine/base/json_document.h"
 
 namespace platform {
 
@@ -88,19 +89,12 @@ std::string writeFileAtomically(const std::filesystem::path& file, std::string_v
 std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string* error) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + file.string();
+  engine::JsonReadResult read = engine::readJsonFile(file);
+  if (!read) {
+    if (error) *error = read.error;
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    return nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::exception& e) {
-    if (error) *error = file.string() + " is not valid JSON: " + e.what();
-    return std::nullopt;
-  }
+  return std::move(read.value);
 }
 
 std::string JsonLinesFile::open(const std::filesystem::path& file) {

@@ -27,8 +27,11 @@ std::string dumpLine(const nlohmann::ordered_json& value);
 // Creates the folder. Answers an error text, empty on success.
 std::string writeFileAtomically(const std::filesystem::path& file, std::string_view content);
 
-// Reads a JSON document. nullopt when the file is missing; nullopt and an
-// error text when it cannot be read or parsed.
+// Reads a JSON document (bounded, see engine/base/json_document.h). nullopt
+// when the file is missing; nullopt and an error text when it cannot be
+// read or parsed. Stored state that must never brick the game goes through
+// engine::readStoredJson (engine/base/stored_file.h) instead, which sets a
+// bad file aside.
 std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string* error);
 
 // An append-only JSON-lines record of one run. open() moves the record of

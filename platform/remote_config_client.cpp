@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@
 
 #include "engine/base/console.h"
 #include "engine/net/http_client.h"
+#include "engine/base/json_document.h"
+#include "engine/base/stored_file.h"
 #include "platform/record_files.h"
 #include "platform/worker.h"
 
@@ -168,23 +171,40 @@ std::filesystem::path RemoteConfigClient::fetchedFile() const { return folder_ /
 std::filesystem::path RemoteConfigClient::activeFile() const { return folder_ / "active.json"; }
 
 std::optional<RemoteConfigClient::Stored> RemoteConfigClient::load(const std::filesystem::path& file) {
-  std::string error;
-  auto doc = readJsonFile(file, &error);
-  if (!doc) {
-    if (!error.empty()) engine::console::warning("RemoteConfig: ignoring stored values: " + error);
+  // A stored document that does not read is set aside and reported.
+  auto doc = engine::readStoredJson(file, "RemoteConfig");
+  if (!doc) return std::nullopt;
+  std::string problem;
+  Stored stored;
+  const auto number = doc->is_object() && doc->contains("fetch_number") ? engine::jsonToInt((*doc)["fetch_number"], 0)
+                                                                        : std::nullopt;
+  const double noTime = std::numeric_limits<double>::quiet_NaN();
+  const double fetchTime = engine::jsonNumber(*doc, "fetch_time", noTime);
+  const auto values = doc->is_object() ? doc->find("values") : doc->end();
+  if (!doc->is_object()) {
+    problem = "is not a JSON object";
+  } else if (!number) {
+    problem = "has no whole \"fetch_number\"";
+  } else if (std::isnan(fetchTime)) {
+    problem = "has no number \"fetch_time\"";
+  } else if (values == doc->end() || !values->is_object()) {
+    problem = "has no object \"values\"";
+  } else {
+    for (const auto& [key, value] : values->items()) {
+      if (!value.is_string()) {
+        problem = "holds " + engine::describeJson(value) + " for \"" + key.substr(0, 40) + "\", not a text";
+        break;
+      }
+      stored.values[key] = value.get<std::string>();
+    }
+  }
+  if (!problem.empty()) {
+    engine::setAsideStoredFile(file, "RemoteConfig", problem);
     return std::nullopt;
   }
-  try {
-    Stored stored;
-    stored.number = doc->at("fetch_number").get<uint64_t>();
-    stored.fetchTime = doc->at("fetch_time").get<double>();
-    for (const auto& [key, value] : doc->at("values").items()) stored.values[key] = value.get<std::string>();
-    return stored;
-  } catch (const nlohmann::json::exception& e) {
-    engine::console::warning("RemoteConfig: ignoring stored values: " + file.string() + " is malformed (" +
-                             e.what() + ")");
-    return std::nullopt;
-  }
+  stored.number = static_cast<uint64_t>(*number);
+  stored.fetchTime = fetchTime;
+  return stored;
 }
 
 std::string RemoteConfigClient::save(const std::filesystem::path& file, const Stored& stored) {
@@ -342,13 +362,14 @@ RemoteConfigClient::Outcome RemoteConfigClient::readFileSource() const {
 
 RemoteConfigClient::Outcome RemoteConfigClient::parseDocument(const std::string& text, const std::string& origin) {
   Outcome o;
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    o.message = origin + " is not valid JSON: " + e.what();
+  engine::JsonReadResult read = engine::parseJson(text, origin);
+  if (!read) {
+    std::string why = read.error;  // "<origin>: what"
+    if (why.rfind(origin + ": ", 0) == 0) why.erase(0, origin.size() + 2);
+    o.message = origin + " is not valid JSON: " + why;
     return o;
   }
+  const nlohmann::json& doc = *read.value;
   if (!doc.is_object()) {
     o.message = origin + " is not a JSON object of key -> value";
     return o;

@@ -7,6 +7,7 @@
 #include "engine/app/command_line.h"
 #include "engine/base/console.h"
 #include "platform/ad_sandbox.h"
+#include "engine/base/json_document.h"
 #include "platform/analytics_client.h"
 #include "platform/attribution_client.h"
 #include "platform/crash_reporter.h"
@@ -16,6 +17,16 @@
 #include "platform/social_client.h"
 
 namespace platform {
+
+std::string shownValue(const nlohmann::json& value) {
+  if (value.is_structured()) return engine::describeJson(value);
+  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (text.size() > 40) {
+    text.resize(40);
+    text += "...";
+  }
+  return text;
+}
 
 // ---------------------------------------------------------------- section
 
@@ -40,14 +51,14 @@ bool SandboxSection::has(std::string_view key) const { return find(key) != nullp
 bool SandboxSection::getBool(std::string_view key, bool fallback) const {
   const nlohmann::json* v = find(key);
   if (!v) return fallback;
-  if (!v->is_boolean()) fail(key, "must be true or false, not " + v->dump());
+  if (!v->is_boolean()) fail(key, "must be true or false, not " + shownValue(*v));
   return v->get<bool>();
 }
 
 double SandboxSection::getDouble(std::string_view key, double fallback) const {
   const nlohmann::json* v = find(key);
   if (!v) return fallback;
-  if (!v->is_number()) fail(key, "must be a number, not " + v->dump());
+  if (!v->is_number()) fail(key, "must be a number, not " + shownValue(*v));
   return v->get<double>();
 }
 
@@ -64,13 +75,13 @@ int64_t SandboxSection::getInt(std::string_view key, int64_t fallback) const {
     const double d = v->get<double>();
     if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e18) return static_cast<int64_t>(d);
   }
-  fail(key, "must be a whole number, not " + v->dump());
+  fail(key, "must be a whole number, not " + shownValue(*v));
 }
 
 std::string SandboxSection::getString(std::string_view key, std::string fallback) const {
   const nlohmann::json* v = find(key);
   if (!v) return fallback;
-  if (!v->is_string()) fail(key, "must be a text, not " + v->dump());
+  if (!v->is_string()) fail(key, "must be a text, not " + shownValue(*v));
   return v->get<std::string>();
 }
 
@@ -94,22 +105,38 @@ const std::vector<std::string_view>& Sandbox::knownSections() {
   return sections;
 }
 
+namespace {
+
+// A settings file: small, and a key given twice is a mistake to point out.
+engine::JsonLimits sandboxLimits() {
+  engine::JsonLimits limits;
+  limits.maxBytes = 4u << 20;
+  limits.maxDepth = 64;
+  limits.rejectDuplicateKeys = true;
+  return limits;
+}
+
+}  // namespace
+
 Sandbox Sandbox::loadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SandboxError("sandbox file " + file.string() + " cannot be read");
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) throw SandboxError("sandbox file " + file.string() + " is a folder");
   std::stringstream text;
   text << in.rdbuf();
   return parse(text.str(), file.string());
 }
 
 Sandbox Sandbox::parse(std::string_view text, std::string origin) {
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SandboxError(origin + " is not valid JSON: " + e.what());
+  engine::JsonReadResult read = engine::parseJson(text, "", sandboxLimits());
+  if (!read) {
+    // parseJson puts "JSON document: " in front when it has no source name.
+    std::string why = read.error;
+    if (why.rfind("JSON document: ", 0) == 0) why.erase(0, 15);
+    throw SandboxError(origin + " is not valid JSON: " + why);
   }
-  return fromJson(std::move(document), std::move(origin));
+  return fromJson(std::move(*read.value), std::move(origin));
 }
 
 Sandbox Sandbox::fromJson(nlohmann::json document, std::string origin) {

@@ -34,6 +34,10 @@ class CommandLine;
 
 namespace platform {
 
+// A value as shown in an error text: a scalar as its JSON text (cut at 40
+// characters), an object or array by its size; never a whole tree.
+std::string shownValue(const nlohmann::json& value);
+
 class SandboxError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -22,8 +22,10 @@ build() {  # build DIR TARGET CMAKE-ARGS...
 # are unity builds (several sources per compiler run), which takes about 40 %
 # less compiler time again; names in anonymous namespaces must therefore be
 # unique across a target's files.
+# The test binaries' own sources compile at -O0 (half the time of -O1; the
+# code under test stays at -O1).
 SANITIZER_FLAGS=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-                 -DCMAKE_UNITY_BUILD=ON)
+                 -DCMAKE_UNITY_BUILD=ON -DINK_TEST_COMPILE_OPTIONS=-O0)
 
 if [ "${INK_PLAIN:-0}" = "1" ]; then
   echo "== plain build"

@@ -30,6 +30,7 @@ void AdLovinController::awake() {
 
 void AdLovinController::onApplicationFocus(bool focused) {
   if (focused) shows_.AppResumed();
+  else shows_.AppCovered();
 }
 
 void AdLovinController::InitSDK() {

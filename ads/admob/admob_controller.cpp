@@ -27,6 +27,7 @@ void AdmobController::awake() {
 
 void AdmobController::onApplicationFocus(bool focused) {
   if (focused) shows_.AppResumed();
+  else shows_.AppCovered();
 }
 
 void AdmobController::InitSDK() {

@@ -39,12 +39,17 @@ AdShow::AdShow(engine::Component& host, std::string label, bool rewarded, Callba
 
 std::shared_ptr<AdShow> AdShow::Start(engine::Component& host, std::string label, bool rewarded, Callback onFinish) {
   auto show = std::make_shared<AdShow>(host, std::move(label), rewarded, std::move(onFinish));
-  show->after("present", PRESENT_TIMEOUT, [](AdShow& s) {
-    if (s.presented_ || s.finished_) return;
+  show->WaitForPresent();
+  return show;
+}
+
+void AdShow::WaitForPresent() {
+  after("present", PRESENT_TIMEOUT, [](AdShow& s) {
+    // Covered: the app is behind an ad (AppResumed waits again).
+    if (s.presented_ || s.finished_ || s.covered_) return;
     SimpleLog::LogWarning("AdShow: " + s.label_ + " never went on screen; reporting false");
     s.Finish(false);
   });
-  return show;
 }
 
 std::string AdShow::timerName(const char* what) const { return "AdShow#" + std::to_string(id_) + "." + what; }
@@ -104,10 +109,24 @@ void AdShow::Finish(bool result) {
   if (done) done(result);
 }
 
+void AdShow::AppCovered() {
+  if (!finished_) covered_ = true;
+}
+
 void AdShow::AppResumed() {
-  if (finished_ || closed_ || !presented_) return;
+  const bool wasCovered = covered_;
+  covered_ = false;
+  if (finished_ || closed_) return;
   engine::Component* host = host_.get();
-  if (!host || host->isScheduled(timerName("missing_close"))) return;
+  if (!host) return;
+  if (!presented_) {
+    if (wasCovered) {
+      host->cancelScheduled(timerName("present"));
+      WaitForPresent();
+    }
+    return;
+  }
+  if (host->isScheduled(timerName("missing_close"))) return;
   after("missing_close", MISSING_CLOSE_GRACE, [](AdShow& s) {
     if (s.finished_ || s.closed_) return;
     SimpleLog::LogWarning("AdShow: " + s.label_ + " closed without a close callback");
@@ -128,6 +147,11 @@ void AdShowList::Add(std::shared_ptr<AdShow> show) {
 void AdShowList::AppResumed() {
   prune();
   for (const auto& s : std::vector<std::shared_ptr<AdShow>>(shows_)) s->AppResumed();
+}
+
+void AdShowList::AppCovered() {
+  prune();
+  for (const auto& s : shows_) s->AppCovered();
 }
 
 size_t AdShowList::open() const {

@@ -19,11 +19,15 @@
 //   client events:  opened -> show->Presented();  reward -> show->Reward();
 //                   closed -> show->Closed();     failed to show -> show->Finish(false)
 //   the adapter's onApplicationFocus(true) -> shows.AppResumed();
+//   the adapter's onApplicationFocus(false) -> shows.AppCovered();
 //
 // - onFinish runs at most once, on the main thread; later reports (a
 //   duplicated close, a second failure) are dropped.
 // - A show that has not gone on screen PRESENT_TIMEOUT seconds after the
 //   request reports false (a network that fails to present without a word).
+//   That wait holds while the app is covered (it lost the focus: an ad
+//   activity is over it, whether or not its opened event came), so it never
+//   cuts an ad on screen short; once the app is back it starts again.
 // - A rewarded show closed without its reward waits LATE_REWARD_GRACE
 //   seconds for a reward that comes after the close, then reports whether
 //   it came. A reward counts only for the show on screen (or closed and
@@ -83,6 +87,7 @@ class AdShow : public std::enable_shared_from_this<AdShow> {
   void Closed();
   void Finish(bool result);
   void AppResumed();
+  void AppCovered();
 
   bool presented() const { return presented_; }
   bool rewarded() const { return rewarded_; }
@@ -95,6 +100,7 @@ class AdShow : public std::enable_shared_from_this<AdShow> {
  private:
   std::string timerName(const char* what) const;
   void after(const char* what, double seconds, std::function<void(AdShow&)> action);
+  void WaitForPresent();
 
   engine::Handle<engine::Component> host_;
   std::string label_;
@@ -105,6 +111,7 @@ class AdShow : public std::enable_shared_from_this<AdShow> {
   bool rewarded_ = false;
   bool closed_ = false;
   bool finished_ = false;
+  bool covered_ = false;
 };
 
 // The shows of one adapter that have not reported yet. It keeps them alive
@@ -113,8 +120,10 @@ class AdShowList {
  public:
   void Add(std::shared_ptr<AdShow> show);
   // The app is back in the foreground: every open show starts its
-  // missing-close wait.
+  // missing-close wait (and those not on screen their present wait again).
   void AppResumed();
+  // The app lost the focus: the open shows hold their present wait.
+  void AppCovered();
   size_t open() const;
 
  private:

@@ -25,6 +25,7 @@ void AudienceNetworkController::awake() {
 
 void AudienceNetworkController::onApplicationFocus(bool focused) {
   if (focused) shows_.AppResumed();
+  else shows_.AppCovered();
 }
 
 void AudienceNetworkController::ClearAds() {

@@ -69,6 +69,7 @@ void UnityController::onDisable() {
 
 void UnityController::onApplicationFocus(bool focused) {
   if (focused) shows_.AppResumed();
+  else shows_.AppCovered();
 }
 
 void UnityController::InitSDK() {

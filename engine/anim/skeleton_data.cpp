@@ -2,13 +2,14 @@
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
+#include <unordered_map>
 #include <initializer_list>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 #include <tweeny/easing.h>
+
+#include "engine/base/json_document.h"
 
 namespace engine::anim {
 
@@ -119,6 +120,13 @@ std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; 
 
 std::string field(std::string_view key) { return "field " + inQuotes(key); }
 
+void requireAtMost(size_t count, size_t limit, std::string_view what, const std::string& where) {
+  if (count > limit) {
+    fail(where, std::to_string(count) + " " + std::string(what) + " is more than the " + std::to_string(limit) +
+                    " a skeleton may have");
+  }
+}
+
 const char* typeName(const json& value) { return value.type_name(); }
 
 void requireObject(const json& value, const std::string& where) {
@@ -198,6 +206,7 @@ std::vector<Vec2> points(const json& object, size_t minimum, const std::string& 
   const json* v = find(object, "points");
   if (!v) fail(where, "missing " + field("points"));
   if (!v->is_array()) fail(where, field("points") + " must be an array of [x, y] pairs");
+  requireAtMost(v->size(), SkeletonData::kMaxPoints, "points", where);
   if (v->size() < minimum)
     fail(where, field("points") + " needs at least " + std::to_string(minimum) + " points (found " +
                     std::to_string(v->size()) + ")");
@@ -252,6 +261,8 @@ const json& requiredArray(const json& object, std::string_view key, const std::s
 
 }  // namespace
 
+// Names are looked up through hash maps while reading, so a file reads in
+// time linear in its size.
 class SkeletonJsonReader {
  public:
   explicit SkeletonJsonReader(SkeletonData& out) : d_(out) {}
@@ -260,13 +271,17 @@ class SkeletonJsonReader {
     requireObject(root, "skeleton");
     allowFields(root, {"name", "bones", "slots", "animations"}, "skeleton");
     if (auto n = optionalString(root, "name", "skeleton")) d_.name_ = *n;
-    readBones(requiredArray(root, "bones", "skeleton"));
+    const json& bones = requiredArray(root, "bones", "skeleton");
+    requireAtMost(bones.size(), SkeletonData::kMaxBones, "bones", "skeleton");
+    readBones(bones);
     if (const json* slots = find(root, "slots")) {
       if (!slots->is_array()) fail("skeleton", field("slots") + " must be an array (found " + typeName(*slots) + ")");
+      requireAtMost(slots->size(), SkeletonData::kMaxSlots, "slots", "skeleton");
       readSlots(*slots);
     }
     if (const json* animations = find(root, "animations")) {
       requireObject(*animations, "skeleton: " + field("animations"));
+      requireAtMost(animations->size(), SkeletonData::kMaxAnimations, "animations", "skeleton");
       for (auto it = animations->begin(); it != animations->end(); ++it) readAnimation(it.key(), it.value());
       // nlohmann's objects iterate sorted by key, so the list is sorted already.
     }
@@ -299,16 +314,17 @@ class SkeletonJsonReader {
       allowFields(b, {"name", "parent", "x", "y", "rotation", "scaleX", "scaleY"}, where);
       BoneData bone;
       bone.name = requiredString(b, "name", where);
-      if (d_.findBone(bone.name) >= 0) fail(where, "a bone named " + inQuotes(bone.name) + " comes earlier");
+      if (boneIndex(bone.name) >= 0) fail(where, "a bone named " + inQuotes(bone.name) + " comes earlier");
       std::optional<std::string> parent = optionalString(b, "parent", where);
       if (i == 0 && parent) fail(where, "the first bone is the root and has no " + field("parent"));
       if (i > 0) {
         if (!parent) fail(where, "missing " + field("parent") + " (only the first bone is the root)");
-        bone.parent = d_.findBone(*parent);
+        bone.parent = boneIndex(*parent);
         if (bone.parent < 0)
           fail(where, field("parent") + ": no bone named " + inQuotes(*parent) + " before this one");
       }
       bone.rest = readPose(b, where);
+      bonesByName_.emplace(bone.name, static_cast<int>(d_.bones_.size()));
       d_.bones_.push_back(std::move(bone));
     }
   }
@@ -398,13 +414,14 @@ class SkeletonJsonReader {
       allowFields(s, {"name", "bone", "color", "attachment", "attachments"}, where);
       SlotData slot;
       slot.name = requiredString(s, "name", where);
-      if (d_.findSlot(slot.name) >= 0) fail(where, "a slot named " + inQuotes(slot.name) + " comes earlier");
+      if (slotIndex(slot.name) >= 0) fail(where, "a slot named " + inQuotes(slot.name) + " comes earlier");
       std::string bone = requiredString(s, "bone", where);
-      slot.bone = d_.findBone(bone);
+      slot.bone = boneIndex(bone);
       if (slot.bone < 0) fail(where, field("bone") + ": no bone named " + inQuotes(bone));
       slot.color = color(s, "color", Color::white(), where);
       if (const json* list = find(s, "attachments")) {
         requireObject(*list, where + ": " + field("attachments"));
+        requireAtMost(list->size(), SkeletonData::kMaxAttachmentsPerSlot, "attachments", where);
         for (auto it = list->begin(); it != list->end(); ++it) {
           std::string aw = where + ": attachment " + inQuotes(it.key());
           if (it.key().empty()) fail(where, "an attachment name must not be empty");
@@ -416,6 +433,7 @@ class SkeletonJsonReader {
         slot.attachment = slot.findAttachment(*shown);
         if (slot.attachment < 0) fail(where, field("attachment") + ": the slot has no attachment named " + inQuotes(*shown));
       }
+      slotsByName_.emplace(slot.name, static_cast<int>(d_.slots_.size()));
       d_.slots_.push_back(std::move(slot));
     }
   }
@@ -425,6 +443,7 @@ class SkeletonJsonReader {
   Timeline<T> readKeys(const json& list, const std::string& where, bool stepped,
                        std::initializer_list<std::string_view> valueFields, ValueFn value) {
     if (!list.is_array()) fail(where, std::string("must be an array of keys (found ") + typeName(list) + ")");
+    requireAtMost(list.size(), SkeletonData::kMaxKeys, "keys", where);
     Timeline<T> out;
     for (size_t i = 0; i < list.size(); ++i) {
       const json& k = list[i];
@@ -473,7 +492,7 @@ class SkeletonJsonReader {
       for (auto it = bones->begin(); it != bones->end(); ++it) {
         std::string bw = where + ": bone " + inQuotes(it.key());
         BoneTimelines tl;
-        tl.bone = d_.findBone(it.key());
+        tl.bone = boneIndex(it.key());
         if (tl.bone < 0) fail(bw, "the skeleton has no bone of that name");
         const json& b = it.value();
         requireObject(b, bw);
@@ -499,7 +518,7 @@ class SkeletonJsonReader {
       for (auto it = slots->begin(); it != slots->end(); ++it) {
         std::string sw = where + ": slot " + inQuotes(it.key());
         SlotTimelines tl;
-        tl.slot = d_.findSlot(it.key());
+        tl.slot = slotIndex(it.key());
         if (tl.slot < 0) fail(sw, "the skeleton has no slot of that name");
         const SlotData& slot = d_.slots_[static_cast<size_t>(tl.slot)];
         const json& s = it.value();
@@ -539,7 +558,18 @@ class SkeletonJsonReader {
     d_.animations_.push_back(std::move(anim));
   }
 
+  int boneIndex(const std::string& name) const {
+    auto it = bonesByName_.find(name);
+    return it == bonesByName_.end() ? -1 : it->second;
+  }
+  int slotIndex(const std::string& name) const {
+    auto it = slotsByName_.find(name);
+    return it == slotsByName_.end() ? -1 : it->second;
+  }
+
   SkeletonData& d_;
+  std::unordered_map<std::string, int> bonesByName_;
+  std::unordered_map<std::string, int> slotsByName_;
 };
 
 SkeletonLoadResult SkeletonData::fromJson(const json& root) {
@@ -555,27 +585,15 @@ SkeletonLoadResult SkeletonData::fromJson(const json& root) {
 }
 
 SkeletonLoadResult SkeletonData::parse(std::string_view jsonText) {
-  json root;
-  try {
-    root = json::parse(jsonText.begin(), jsonText.end());
-  } catch (const json::exception& e) {
-    std::string what = e.what();
-    // Drop nlohmann's "[json.exception.parse_error.101] " tag.
-    if (!what.empty() && what.front() == '[') {
-      auto close = what.find("] ");
-      if (close != std::string::npos) what.erase(0, close + 2);
-    }
-    return {nullptr, "invalid JSON: " + what};
-  }
-  return fromJson(root);
+  engine::JsonReadResult read = engine::parseJson(jsonText, "invalid JSON");
+  if (!read) return {nullptr, read.error};
+  return fromJson(*read.value);
 }
 
 SkeletonLoadResult SkeletonData::loadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {nullptr, file.string() + ": cannot open the file"};
-  std::stringstream text;
-  text << in.rdbuf();
-  SkeletonLoadResult result = parse(text.str());
+  engine::JsonReadResult read = engine::readJsonFile(file);
+  if (!read) return {nullptr, read.error};  // names the file
+  SkeletonLoadResult result = fromJson(*read.value);
   if (!result) result.error = file.string() + ": " + result.error;
   return result;
 }

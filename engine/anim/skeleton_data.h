@@ -166,6 +166,15 @@ struct SkeletonLoadResult {
 
 class SkeletonData {
  public:
+  // What one file may hold (docs/skeleton-format.md); a file beyond these
+  // is refused with a message. Reading is linear in the file's size.
+  static constexpr size_t kMaxBones = 1024;
+  static constexpr size_t kMaxSlots = 1024;
+  static constexpr size_t kMaxAttachmentsPerSlot = 256;
+  static constexpr size_t kMaxAnimations = 1024;
+  static constexpr size_t kMaxKeys = 65536;    // per timeline
+  static constexpr size_t kMaxPoints = 65536;  // per polygon or polyline
+
   // An empty skeleton: no bones, slots or animations.
   SkeletonData() = default;
 

@@ -56,10 +56,24 @@ std::optional<Vec2> uiTapPoint(World& world, const std::string& path, std::strin
 Engine* Engine::current() { return g_engine; }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-  previous_ = g_engine;
-  g_engine = this;
   std::error_code ec;
   std::filesystem::create_directories(options_.dataDir, ec);
+  // Resolved paths handed between services must not get a relative root
+  // put in front twice.
+  if (!options_.resourcesDir.empty()) {
+    auto absolute = std::filesystem::absolute(options_.resourcesDir, ec);
+    if (!ec) options_.resourcesDir = absolute.lexically_normal();
+  }
+  // The preference store locks the data folder first: a second run on the
+  // same folder stops here, before it touches anything in it.
+  prefs_ = std::make_unique<PrefStore>(options_.dataDir / "prefs");
+  if (prefs_->folderInUse()) {
+    prefs_.reset();
+    throw DataFolderInUse("the data folder " + options_.dataDir.string() +
+                          " is in use by another run of the game (its preferences are locked)");
+  }
+  previous_ = g_engine;
+  g_engine = this;
   console::openLogFile(options_.dataDir / "inktrail.log");
   if (options_.verbose) console::setDebugToStderr(true);
 
@@ -77,7 +91,6 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (options_.dpi) device.setDpi(*options_.dpi);
   if (options_.safeArea) device.setSafeArea(*options_.safeArea);
 
-  prefs_ = std::make_unique<PrefStore>(options_.dataDir / "prefs");
   http_ = std::make_unique<HttpClient>(world_->mainThreadQueue());
   audio_ = std::make_unique<AudioDevice>(options_.headless ? AudioBackend::Silent : AudioBackend::Real);
   tweens_ = std::make_unique<TweenService>();

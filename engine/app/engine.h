@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/app/command_line.h"
@@ -32,8 +33,17 @@ class AudioDevice;
 class TweenService;
 class RenderSystem;
 
+// Thrown by the Engine's constructor when another run (of this process or
+// another) holds the data folder's preference store: nothing in the folder
+// has been touched. The game reports it and exits non-zero.
+class DataFolderInUse : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Engine {
  public:
+  // Throws DataFolderInUse (see above); otherwise never throws for bad data.
   explicit Engine(EngineOptions options);
   ~Engine();
   Engine(const Engine&) = delete;

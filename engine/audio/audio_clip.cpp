@@ -46,7 +46,36 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
+uint32_t le32(const unsigned char* b) {
+  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+}
+
+std::string wavProblem(SDL_RWops* rw) {
+  const Sint64 size = SDL_RWsize(rw);
+  unsigned char head[12];
+  if (size < 12 || SDL_RWseek(rw, 0, RW_SEEK_SET) < 0 || SDL_RWread(rw, head, 1, 12) != 12) return "WAV file cut short";
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return {};
+  for (Sint64 at = 12; at + 8 <= size;) {
+    unsigned char chunk[8];
+    if (SDL_RWseek(rw, at, RW_SEEK_SET) < 0 || SDL_RWread(rw, chunk, 1, 8) != 8) return "WAV file cut short";
+    const Sint64 length = le32(chunk + 4);
+    if (length > size - at - 8) {
+      std::string id;
+      for (int i = 0; i < 4; ++i) id += chunk[i] >= 0x20 && chunk[i] < 0x7f ? static_cast<char>(chunk[i]) : '?';
+      return "WAV file cut short (its \"" + id + "\" chunk claims " + std::to_string(length) + " bytes, " +
+             std::to_string(size - at - 8) + " are left)";
+    }
+    at += 8 + length + (length & 1);  // chunks are padded to an even length
+  }
+  return {};
+}
+
 std::optional<AudioFileInfo> probeWav(SDL_RWops* rw, std::string* error) {
+  if (std::string problem = wavProblem(rw); !problem.empty()) {
+    setError(error, std::move(problem));
+    return std::nullopt;
+  }
+  SDL_RWseek(rw, 0, RW_SEEK_SET);
   SDL_AudioSpec wav{};
   Uint8* samples = nullptr;
   Uint32 bytes = 0;
@@ -115,6 +144,11 @@ std::optional<AudioFormat> sniffAudioFormat(const std::filesystem::path& file) {
     }
   }
   return std::nullopt;
+}
+
+std::string wavStructureProblem(const std::filesystem::path& file) {
+  RwPtr rw = openFile(file);
+  return rw ? wavProblem(rw.get()) : std::string();
 }
 
 std::optional<AudioFileInfo> probeAudioFile(const std::filesystem::path& file,

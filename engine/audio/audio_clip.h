@@ -37,6 +37,12 @@ struct AudioFileInfo {
 // answers nullopt for anything else or an unreadable file.
 std::optional<AudioFormat> sniffAudioFormat(const std::filesystem::path& file);
 
+// The RIFF chunks of a WAV file must lie within the file: SDL's reader
+// allocates what a chunk header claims before it reads (a header claiming
+// 4 GB asks for 4 GB). Answers why a file is refused, empty when its chunks
+// are sound (or it is not a WAV file). Every load checks it first.
+std::string wavStructureProblem(const std::filesystem::path& file);
+
 // Reads the format and true length of a WAV (decoded by SDL) or OGG Vorbis
 // (read by libvorbisfile) file. Answers nullopt, and why in `error` when
 // given, for a missing, unreadable, corrupt or unsupported file.

@@ -169,6 +169,10 @@ std::shared_ptr<AudioClip> AudioDevice::loadReal(const std::string& key) {
                                                         : "no such file");
     return nullptr;
   }
+  if (std::string problem = wavStructureProblem(key); !problem.empty()) {
+    warnNotLoaded(key, problem);
+    return nullptr;
+  }
   Mix_Chunk* decoded = Mix_LoadWAV_RW(SDL_RWFromFile(key.c_str(), "rb"), 1);
   if (!decoded) {
     warnNotLoaded(key, Mix_GetError());

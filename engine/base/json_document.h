@@ -52,6 +52,15 @@ double jsonNumber(const nlohmann::json& object, std::string_view key, double fal
 std::string jsonString(const nlohmann::json& object, std::string_view key, std::string fallback,
                        std::string* problem = nullptr);
 
+// Checked conversions of one value, for readers that report errors their
+// own way (from_json, field codecs). None when `value` is not a number or
+// does not fit: jsonToFloat wants a finite number within the float range,
+// jsonToInt a whole number ("5.0" counts) within min..max. Converting
+// outside data with a plain cast is undefined behaviour; use these.
+std::optional<float> jsonToFloat(const nlohmann::json& value);
+std::optional<std::int64_t> jsonToInt(const nlohmann::json& value, std::int64_t min = INT64_MIN,
+                                      std::int64_t max = INT64_MAX);
+
 // A short, bounded description of a value for messages: its type and, for
 // scalars, the value cut to `maxChars`. Never dumps a whole tree.
 std::string describeJson(const nlohmann::json& value, std::size_t maxChars = 40);

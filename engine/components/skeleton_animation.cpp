@@ -10,19 +10,28 @@
 
 namespace engine {
 
+namespace {
+
+// Parsed once per resource path; every component showing it shares the data.
+Resources::Cached<anim::SkeletonData> loadSkeletonData(Resources& resources, const std::string& path) {
+  return resources.loadCached<anim::SkeletonData>(path, [&]() -> std::pair<std::shared_ptr<const anim::SkeletonData>, std::string> {
+    auto file = resources.resolve(path, {".json"});
+    if (!file) return {nullptr, "no skeleton at '" + path + "'"};
+    anim::SkeletonLoadResult r = anim::SkeletonData::loadFile(*file);
+    return {r.data, r.error};
+  });
+}
+
+}  // namespace
+
 bool SkeletonAnimation::load() {
   data_.reset();
   skeleton_.reset();
   state_.reset();
   if (skeletonPath.empty()) return false;
-  auto file = world().resources().resolve(skeletonPath, {".json"});
-  if (!file) {
-    console::warning("SkeletonAnimation on '" + gameObject().name() + "': no skeleton at '" + skeletonPath + "'");
-    return false;
-  }
-  auto result = anim::SkeletonData::loadFile(file->string());
+  auto result = loadSkeletonData(world().resources(), skeletonPath);
   if (!result.data) {
-    console::warning("SkeletonAnimation on '" + gameObject().name() + "': " + result.error);
+    if (result.fresh) console::warning("SkeletonAnimation on '" + gameObject().name() + "': " + result.error);
     return false;
   }
   data_ = result.data;

@@ -21,7 +21,7 @@ TextureHandle loadImage(RenderContext& context, const std::string& resourcePath)
 void to_json(nlohmann::json& j, const LineMaterial& m) { j = Json{{"color", m.color}, {"texture", m.texture}}; }
 void from_json(const nlohmann::json& j, LineMaterial& m) {
   if (j.contains("color")) m.color = j["color"].get<Color>();
-  m.texture = j.value("texture", std::string());
+  m.texture = memberOr(j, "texture", std::string());
 }
 
 void to_json(nlohmann::json& j, const EmitterSettings& s) {
@@ -34,22 +34,24 @@ void to_json(nlohmann::json& j, const EmitterSettings& s) {
 }
 
 void from_json(const nlohmann::json& j, EmitterSettings& s) {
-  s.burstCount = j.value("burstCount", s.burstCount);
-  s.ratePerSecond = j.value("ratePerSecond", s.ratePerSecond);
-  s.lifetime = j.value("lifetime", s.lifetime);
-  s.startSpeed = j.value("startSpeed", s.startSpeed);
-  s.direction = j.value("direction", s.direction);
-  s.spreadAngle = j.value("spreadAngle", s.spreadAngle);
-  s.startSize = j.value("startSize", s.startSize);
-  s.endSizeScale = j.value("endSizeScale", s.endSizeScale);
+  s.burstCount = memberOr(j, "burstCount", s.burstCount);
+  s.ratePerSecond = memberOr(j, "ratePerSecond", s.ratePerSecond);
+  s.lifetime = memberOr(j, "lifetime", s.lifetime);
+  s.startSpeed = memberOr(j, "startSpeed", s.startSpeed);
+  s.direction = memberOr(j, "direction", s.direction);
+  s.spreadAngle = memberOr(j, "spreadAngle", s.spreadAngle);
+  s.startSize = memberOr(j, "startSize", s.startSize);
+  s.endSizeScale = memberOr(j, "endSizeScale", s.endSizeScale);
   if (j.contains("gravity")) s.gravity = j["gravity"].get<Vec2>();
   if (j.contains("colorOverLife")) {
+    const Json& keys = j["colorOverLife"];
+    if (!keys.is_array()) throw std::invalid_argument("\"colorOverLife\" needs an array of keys");
     s.colorOverLife.keys.clear();
-    for (const Json& k : j["colorOverLife"]) s.colorOverLife.keys.push_back({k.value("time", 0.0f), k.at("color").get<Color>()});
+    for (const Json& k : keys) s.colorOverLife.keys.push_back({memberOr(k, "time", 0.0f), k.at("color").get<Color>()});
   }
-  s.duration = j.value("duration", s.duration);
-  s.loop = j.value("loop", s.loop);
-  s.maxParticles = j.value("maxParticles", s.maxParticles);
+  s.duration = memberOr(j, "duration", s.duration);
+  s.loop = memberOr(j, "loop", s.loop);
+  s.maxParticles = memberOr(j, "maxParticles", s.maxParticles);
 }
 
 void SpriteRenderer::submit(RenderContext& ctx) {

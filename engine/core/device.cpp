@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/console.h"
+#include "engine/base/stored_file.h"
 
 namespace engine {
 
@@ -74,22 +75,42 @@ void Device::setScreenSize(int width, int height) {
   if (!safeAreaSet_) safeArea_ = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
+namespace {
+
+// A stored id: a non-empty text of printable ASCII, as randomUuid() makes them.
+bool validId(const nlohmann::json& doc, const char* key) {
+  auto it = doc.find(key);
+  if (it == doc.end() || !it->is_string()) return false;
+  const auto& s = it->get_ref<const std::string&>();
+  if (s.empty() || s.size() > 128) return false;
+  for (unsigned char c : s) {
+    if (c < 0x21 || c > 0x7e) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Device::loadOrCreateIds() {
   std::error_code ec;
   std::filesystem::create_directories(dataFolder_, ec);
   const auto file = dataFolder_ / "device.json";
-  std::ifstream in(file);
-  if (in) {
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_object() && j.value("unique_id", "").size() > 0 && j.value("advertising_id", "").size() > 0) {
-      uniqueId_ = j["unique_id"].get<std::string>();
-      advertisingId_ = j["advertising_id"].get<std::string>();
-      return;
-    }
-    console::warning("device.json unreadable; making new device ids");
+  // A damaged file is set aside (readStoredJson reports it); the ids that
+  // still read are kept, the others made anew.
+  if (auto doc = readStoredJson(file, "Device")) {
+    const bool unique = doc->is_object() && validId(*doc, "unique_id");
+    const bool advertising = doc->is_object() && validId(*doc, "advertising_id");
+    if (unique) uniqueId_ = (*doc)["unique_id"].get<std::string>();
+    if (advertising) advertisingId_ = (*doc)["advertising_id"].get<std::string>();
+    if (unique && advertising) return;
+    std::string problem = !doc->is_object() ? "is not a JSON object"
+                          : !unique && !advertising ? "has no valid \"unique_id\" nor \"advertising_id\""
+                          : !unique                 ? "has no valid \"unique_id\""
+                                                    : "has no valid \"advertising_id\"";
+    setAsideStoredFile(file, "Device", problem + ", making new device ids where needed");
   }
-  uniqueId_ = randomUuid();
-  advertisingId_ = randomUuid();
+  if (uniqueId_.empty()) uniqueId_ = randomUuid();
+  if (advertisingId_.empty()) advertisingId_ = randomUuid();
   nlohmann::json j{{"unique_id", uniqueId_}, {"advertising_id", advertisingId_}};
   const auto tmp = dataFolder_ / "device.json.tmp";
   {

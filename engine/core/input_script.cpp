@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +14,15 @@
 #include "engine/core/world.h"
 
 namespace engine {
+
+namespace {
+
+// An event is one flat object; screen pixels and world units far beyond any
+// screen are refused (they would overflow the conversions that follow).
+const JsonLimits kLineLimits{64u << 10, 8, true};
+constexpr double kMaxCoordinate = 1e6;
+
+}  // namespace
 
 std::optional<InputScript> InputScript::parse(const std::string& text, std::string* error) {
   InputScript s;
@@ -26,10 +37,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     ++number;
     auto first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
-    JsonReadResult read = parseJson(line, "not JSON");
+    JsonReadResult read = parseJson(line, "not JSON", kLineLimits);
     if (!read) return fail(read.error);
+    if (!read.value->is_object()) return fail("not a JSON object");
     const nlohmann::json& j = *read.value;
-    if (!j.is_object()) return fail("not a JSON object");
     if (!j.contains("t") || !j["t"].is_number()) return fail("needs a number \"t\" (seconds)");
     ScriptedEvent e;
     e.line = number;
@@ -42,8 +53,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       e.tap = j["tap"].get<std::string>();
       e.event.kind = InputEvent::Kind::Down;
       if (j.contains("id")) {
-        if (!j["id"].is_number_integer()) return fail("\"id\" must be an integer");
-        e.event.id = j["id"].get<int>();
+        const auto id = jsonToInt(j["id"], 0, std::numeric_limits<int>::max());
+        if (!j["id"].is_number_integer() || !id) return fail("\"id\" must be a whole number 0..2147483647");
+        e.event.id = static_cast<int>(*id);
       }
     } else if (j.contains("key")) {
       if (j["key"] != "back") return fail("unknown key (only \"back\")");
@@ -56,8 +68,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       else if (kind == "cancel") e.event.kind = InputEvent::Kind::Cancel;
       else return fail("\"touch\" must be down, move, up or cancel");
       if (j.contains("id")) {
-        if (!j["id"].is_number_integer()) return fail("\"id\" must be an integer");
-        e.event.id = j["id"].get<int>();
+        const auto id = jsonToInt(j["id"], 0, std::numeric_limits<int>::max());
+        if (!j["id"].is_number_integer() || !id) return fail("\"id\" must be a whole number 0..2147483647");
+        e.event.id = static_cast<int>(*id);
       }
       const bool screen = j.contains("x") || j.contains("y");
       const bool world = j.contains("wx") || j.contains("wy");
@@ -66,7 +79,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       const char* ky = screen ? "y" : "wy";
       if (!j.contains(kx) || !j.contains(ky) || !j[kx].is_number() || !j[ky].is_number())
         return fail(std::string("needs numbers \"") + kx + "\" and \"" + ky + "\"");
-      e.event.position = {j[kx].get<float>(), j[ky].get<float>()};
+      const double px = j[kx].get<double>(), py = j[ky].get<double>();
+      if (std::fabs(px) > kMaxCoordinate || std::fabs(py) > kMaxCoordinate)
+        return fail(std::string("\"") + kx + "\" and \"" + ky + "\" must be within -1000000..1000000");
+      e.event.position = {static_cast<float>(px), static_cast<float>(py)};
       e.world = world;
     } else {
       return fail("needs \"touch\", \"key\" or \"tap\"");

@@ -19,6 +19,8 @@
 // canvases); a path that names no object, an inactive one or one that is
 // no UI element is an error naming the line and the path: the tap is
 // skipped and the error is kept for takeErrors().
+// A touch id is a whole number 0..2147483647; x/y and wx/wy lie within
+// -1000000..1000000; a key given twice in one line is an error.
 
 #include <functional>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/json_document.h"
 #include "engine/core/serialization.h"
 
 namespace engine {
@@ -53,13 +54,12 @@ std::optional<nlohmann::json> Resources::loadJson(std::string_view path) {
     console::warning("Resources: no JSON asset at '" + std::string(path) + "'");
     return std::nullopt;
   }
-  std::ifstream in(*f, std::ios::binary);
-  auto j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    console::warning("Resources: '" + std::string(path) + "' is not valid JSON");
+  JsonReadResult read = readJsonFile(*f);
+  if (!read) {
+    console::warning("Resources: " + read.error);
     return std::nullopt;
   }
-  return j;
+  return std::move(read.value);
 }
 
 std::shared_ptr<const ObjectTemplate> Resources::loadTemplate(std::string_view path) {
@@ -77,14 +77,13 @@ std::shared_ptr<const ObjectTemplate> Resources::loadTemplate(std::string_view p
     }
     return nullptr;
   }
-  std::ifstream in(*f, std::ios::binary);
-  auto j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    console::warning("Resources: '" + key + "' is not valid JSON");
+  JsonReadResult read = readJsonFile(*f);
+  if (!read) {
+    console::warning("Resources: " + read.error);
     return nullptr;
   }
   std::string error;
-  std::shared_ptr<const ObjectTemplate> t = ObjectTemplate::parse(j, key, &error);
+  std::shared_ptr<const ObjectTemplate> t = ObjectTemplate::parse(*read.value, key, &error);
   if (!t) {
     console::warning("Resources: '" + key + "': " + error);
     return nullptr;
@@ -126,9 +125,18 @@ std::vector<std::shared_ptr<const ObjectTemplate>> Resources::loadAllTemplates(s
   return out;
 }
 
+Resources::Resources(std::filesystem::path root) {
+  // Absolute, so that a resolved path handed on (to the texture cache, a
+  // tool) does not get the root put in front a second time.
+  std::error_code ec;
+  root_ = root.empty() ? root : std::filesystem::absolute(root, ec).lexically_normal();
+  if (ec) root_ = std::move(root);
+}
+
 void Resources::clearCache() {
   std::lock_guard lock(mutex_);
   templates_.clear();
+  assets_.clear();
   missingLogged_.clear();
 }
 

@@ -2,7 +2,9 @@
 // Resources: assets loaded by resource path (relative to the resources
 // folder, no extension: "Prefabs/Manager/SoundConfig"). Everything loaded is
 // cached for the run. A missing or broken resource answers none and logs a
-// warning; it never throws.
+// warning; it never throws. JSON assets are read with engine::readJsonFile
+// (size and nesting bounded); object-tree documents have the limits of
+// ObjectTemplate::Limits.
 
 #include <filesystem>
 #include <initializer_list>
@@ -11,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +28,8 @@ class ObjectTemplate;
 
 class Resources {
  public:
-  explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+  // The root is made absolute (relative to the working folder).
+  explicit Resources(std::filesystem::path root);
 
   const std::filesystem::path& root() const { return root_; }
 
@@ -56,6 +61,32 @@ class Resources {
   std::shared_ptr<const ObjectTemplate> loadTemplate(std::string_view path);
   std::shared_ptr<const ObjectTemplate> loadScene(std::string_view name) { return loadTemplate("Scenes/" + std::string(name)); }
 
+  // Data of the layers above (skeletons, ...) loaded once per resource path
+  // and type and kept for the run, failures included: `load` runs on the
+  // first request only and answers the data, or null and an error text.
+  // `fresh` tells the caller whether this request did the loading (so that
+  // a failure is reported once, not by every component that asks).
+  template <class T>
+  struct Cached {
+    std::shared_ptr<const T> data;
+    std::string error;
+    bool fresh = false;
+  };
+  template <class T, class Load>
+  Cached<T> loadCached(std::string_view path, Load&& load) {
+    std::string key = std::string(typeid(T).name()) + '\n' + std::string(path);
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = assets_.find(key); it != assets_.end()) {
+        return {std::static_pointer_cast<const T>(it->second.data), it->second.error, false};
+      }
+    }
+    std::pair<std::shared_ptr<const T>, std::string> loaded = load();
+    std::lock_guard lock(mutex_);
+    auto [it, inserted] = assets_.try_emplace(std::move(key), AnyAsset{loaded.first, loaded.second});
+    return {std::static_pointer_cast<const T>(it->second.data), it->second.error, inserted};
+  }
+
   // Resource paths of everything with these extensions directly in a folder
   // (recursive when asked), sorted.
   std::vector<std::string> list(std::string_view folder, std::initializer_list<std::string_view> extensions,
@@ -70,6 +101,11 @@ class Resources {
   std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<const ObjectTemplate>> templates_;
   std::unordered_map<std::string, bool> missingLogged_;
+  struct AnyAsset {
+    std::shared_ptr<const void> data;
+    std::string error;
+  };
+  std::unordered_map<std::string, AnyAsset> assets_;
 };
 
 }  // namespace engine

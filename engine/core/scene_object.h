@@ -3,6 +3,7 @@
 // the components they own. The World owns every scene object; everything
 // else refers to one through Handle<SceneObject>.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,6 +141,7 @@ class SceneObject : public Trackable {
   bool destroyPending_ = false;
   int scene_ = 0;
   size_t index_ = 0;  // place in the World's object table
+  size_t rootSlot_ = SIZE_MAX;  // place in the World's root list; SIZE_MAX when it has a parent
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -22,19 +22,36 @@ double jsonFloat(float value) {
 }
 
 void to_json(Json& j, const Vec2& v) { j = Json::array({jsonFloat(v.x), jsonFloat(v.y)}); }
+namespace {
+
+const Json& item(const Json& j, size_t i) {
+  if (!j.is_array() || i >= j.size()) throw std::invalid_argument("needs an array of numbers, not " + describeJson(j));
+  return j[i];
+}
+
+float floatAt(const Json& j, size_t i) { return readNumber<float>(item(j, i)); }
+
+float floatMember(const Json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) throw std::invalid_argument(std::string("needs \"") + key + "\"");
+  return readNumber<float>(*it);
+}
+
+}  // namespace
+
 void from_json(const Json& j, Vec2& v) {
   if (j.is_object()) {
-    v = {j.at("x").get<float>(), j.at("y").get<float>()};
+    v = {floatMember(j, "x"), floatMember(j, "y")};
   } else {
-    v = {j.at(0).get<float>(), j.at(1).get<float>()};
+    v = {floatAt(j, 0), floatAt(j, 1)};
   }
 }
 void to_json(Json& j, const Vec3& v) { j = Json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)}); }
 void from_json(const Json& j, Vec3& v) {
   if (j.is_object()) {
-    v = {j.at("x").get<float>(), j.at("y").get<float>(), j.value("z", 0.0f)};
+    v = {floatMember(j, "x"), floatMember(j, "y"), memberOr(j, "z", 0.0f)};
   } else {
-    v = {j.at(0).get<float>(), j.at(1).get<float>(), j.size() > 2 ? j.at(2).get<float>() : 0.0f};
+    v = {floatAt(j, 0), floatAt(j, 1), j.size() > 2 ? floatAt(j, 2) : 0.0f};
   }
 }
 void to_json(Json& j, const Color& c) {
@@ -43,20 +60,15 @@ void to_json(Json& j, const Color& c) {
 void from_json(const Json& j, Color& c) {
   if (j.is_string()) {
     // "#RRGGBB" or "#RRGGBBAA"
-    std::string s = j.get<std::string>();
-    if (s.size() >= 7 && s[0] == '#') {
-      auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
-      c = {byte(1), byte(3), byte(5), s.size() >= 9 ? byte(7) : 1.0f};
-      return;
+    if (!parseHexColor(j.get_ref<const std::string&>(), c)) {
+      throw std::invalid_argument("colour text must be #RRGGBB or #RRGGBBAA");
     }
-    throw std::invalid_argument("colour text must be #RRGGBB or #RRGGBBAA");
+    return;
   }
-  c = {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.size() > 3 ? j.at(3).get<float>() : 1.0f};
+  c = {floatAt(j, 0), floatAt(j, 1), floatAt(j, 2), j.size() > 3 ? floatAt(j, 3) : 1.0f};
 }
 void to_json(Json& j, const Rect& r) { j = Json::array({r.x, r.y, r.width, r.height}); }
-void from_json(const Json& j, Rect& r) {
-  r = {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.at(3).get<float>()};
-}
+void from_json(const Json& j, Rect& r) { r = {floatAt(j, 0), floatAt(j, 1), floatAt(j, 2), floatAt(j, 3)}; }
 void to_json(Json& j, const ImageRef& r) {
   j = Json{{"path", r.path}, {"region", r.region}, {"pivot", r.pivot}, {"pixelsPerUnit", r.pixelsPerUnit}};
 }
@@ -69,7 +81,7 @@ void from_json(const Json& j, ImageRef& r) {
   r.path = j.at("path").get<std::string>();
   if (j.contains("region")) r.region = j["region"].get<Rect>();
   if (j.contains("pivot")) r.pivot = j["pivot"].get<Vec2>();
-  r.pixelsPerUnit = j.value("pixelsPerUnit", 100.0f);
+  r.pixelsPerUnit = memberOr(j, "pixelsPerUnit", 100.0f);
 }
 
 void to_json(Json& j, const Shape& s) {
@@ -94,15 +106,16 @@ void to_json(Json& j, const Shape& s) {
 void from_json(const Json& j, Shape& s) {
   const std::string type = j.at("type").get<std::string>();
   if (type == "circle") {
-    s = CircleShape{j.value("radius", 0.5f), j.value("segments", 0)};
+    s = CircleShape{memberOr(j, "radius", 0.5f), memberOr(j, "segments", 0)};
   } else if (type == "ring") {
-    s = RingShape{j.value("innerRadius", 0.4f), j.value("outerRadius", 0.5f), j.value("segments", 0)};
+    s = RingShape{memberOr(j, "innerRadius", 0.4f), memberOr(j, "outerRadius", 0.5f), memberOr(j, "segments", 0)};
   } else if (type == "roundedRect" || type == "rect") {
-    s = RoundedRectShape{j.contains("size") ? j["size"].get<Vec2>() : Vec2{1, 1}, j.value("cornerRadius", type == "rect" ? 0.0f : 0.1f)};
+    s = RoundedRectShape{j.contains("size") ? j["size"].get<Vec2>() : Vec2{1, 1},
+                         memberOr(j, "cornerRadius", type == "rect" ? 0.0f : 0.1f)};
   } else if (type == "polygon") {
     s = PolygonShape{j.at("points").get<std::vector<Vec2>>()};
   } else if (type == "polyline") {
-    s = PolylineShape{j.at("points").get<std::vector<Vec2>>(), j.value("width", 0.1f), j.value("closed", false)};
+    s = PolylineShape{j.at("points").get<std::vector<Vec2>>(), memberOr(j, "width", 0.1f), memberOr(j, "closed", false)};
   } else {
     throw std::invalid_argument("unknown shape type '" + type + "'");
   }
@@ -155,48 +168,85 @@ std::vector<const FieldInfo*> ComponentRegistry::fieldsOf(const ComponentType& t
 
 namespace {
 
-bool parseNode(const Json& j, const std::string& parentPath, std::vector<ObjectTemplate::Node>& nodes,
-               std::vector<size_t>& out, std::string* error) {
+struct ParseState {
+  std::vector<ObjectTemplate::Node>& nodes;
+  size_t components = 0;
+  std::string* error;
+};
+
+bool parseNode(const Json& j, const std::string& parentPath, int depth, ParseState& st, std::vector<size_t>& out) {
+  const std::string where = parentPath.empty() ? std::string("the roots") : "'" + parentPath + "'";
   if (!j.is_object()) {
-    *error = "an object entry under '" + parentPath + "' is not a JSON object";
+    *st.error = "an object entry under " + where + " is not a JSON object";
+    return false;
+  }
+  if (depth > ObjectTemplate::kMaxDepth) {
+    *st.error = "objects under " + where + " are nested deeper than " + std::to_string(ObjectTemplate::kMaxDepth) +
+                " levels";
+    return false;
+  }
+  if (st.nodes.size() >= ObjectTemplate::kMaxObjects) {
+    *st.error = "more than " + std::to_string(ObjectTemplate::kMaxObjects) + " objects in one document";
     return false;
   }
   ObjectTemplate::Node n;
   try {
-    n.name = j.value("name", std::string("GameObject"));
-    n.tag = j.value("tag", std::string("Untagged"));
-    n.layer = j.value("layer", 0);
-    n.active = j.value("active", true);
-    if (j.contains("transform")) {
-      const Json& t = j["transform"];
-      if (t.contains("position")) n.position = t["position"].get<Vec3>();
-      if (t.contains("rotation")) n.rotation = t["rotation"].get<Vec3>();
-      if (t.contains("scale")) n.scale = t["scale"].get<Vec3>();
+    n.name = memberOr(j, "name", std::string("GameObject"));
+    n.tag = memberOr(j, "tag", std::string("Untagged"));
+    n.layer = memberOr(j, "layer", 0);
+    n.active = memberOr(j, "active", true);
+    if (auto t = j.find("transform"); t != j.end() && !t->is_null()) {
+      if (!t->is_object()) throw std::invalid_argument("\"transform\" needs an object, not " + describeJson(*t));
+      n.position = memberOr(*t, "position", n.position);
+      n.rotation = memberOr(*t, "rotation", n.rotation);
+      n.scale = memberOr(*t, "scale", n.scale);
     }
     n.path = parentPath.empty() ? n.name : parentPath + "/" + n.name;
-    if (j.contains("components")) {
-      for (const Json& c : j["components"]) {
+    if (auto list = j.find("components"); list != j.end() && !list->is_null()) {
+      if (!list->is_array()) throw std::invalid_argument("\"components\" needs an array, not " + describeJson(*list));
+      if (list->size() > ObjectTemplate::kMaxComponentsPerObject) {
+        throw std::invalid_argument(std::to_string(list->size()) + " components are more than the " +
+                                    std::to_string(ObjectTemplate::kMaxComponentsPerObject) + " one object may have");
+      }
+      st.components += list->size();
+      if (st.components > ObjectTemplate::kMaxComponents) {
+        throw std::invalid_argument("more than " + std::to_string(ObjectTemplate::kMaxComponents) +
+                                    " components in one document");
+      }
+      n.components.reserve(list->size());
+      for (const Json& c : *list) {
+        if (!c.is_object()) throw std::invalid_argument("a component entry is not a JSON object");
         ObjectTemplate::ComponentNode cn;
         cn.type = c.at("type").get<std::string>();
-        cn.enabled = c.value("enabled", true);
-        cn.fields = c.value("fields", Json::object());
+        cn.enabled = memberOr(c, "enabled", true);
+        if (auto f = c.find("fields"); f != c.end() && !f->is_null()) {
+          if (!f->is_object()) throw std::invalid_argument("the fields of '" + cn.type + "' are not a JSON object");
+          cn.fields = *f;
+        } else {
+          cn.fields = Json::object();
+        }
         n.components.push_back(std::move(cn));
       }
     }
   } catch (const std::exception& e) {
-    *error = "object '" + (parentPath.empty() ? n.name : parentPath + "/" + n.name) + "': " + e.what();
+    *st.error = "object '" + (parentPath.empty() ? n.name : parentPath + "/" + n.name) + "': " + e.what();
     return false;
   }
-  const size_t index = nodes.size();
+  const size_t index = st.nodes.size();
   std::string path = n.path;
-  nodes.push_back(std::move(n));
+  st.nodes.push_back(std::move(n));
   out.push_back(index);
-  if (j.contains("children")) {
-    std::vector<size_t> kids;
-    for (const Json& c : j["children"]) {
-      if (!parseNode(c, path, nodes, kids, error)) return false;
+  if (auto children = j.find("children"); children != j.end() && !children->is_null()) {
+    if (!children->is_array()) {
+      *st.error = "object '" + path + "': \"children\" needs an array, not " + describeJson(*children);
+      return false;
     }
-    nodes[index].children = std::move(kids);
+    std::vector<size_t> kids;
+    kids.reserve(std::min(children->size(), ObjectTemplate::kMaxObjects));
+    for (const Json& c : *children) {
+      if (!parseNode(c, path, depth + 1, st, kids)) return false;
+    }
+    st.nodes[index].children = std::move(kids);
   }
   return true;
 }
@@ -258,8 +308,9 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::parse(const Json& doc, std::stri
     *error = "not an object-tree document (needs a \"roots\" array)";
     return nullptr;
   }
+  ParseState state{t->nodes_, 0, error};
   for (const Json& r : doc["roots"]) {
-    if (!parseNode(r, "", t->nodes_, t->roots_, error)) return nullptr;
+    if (!parseNode(r, "", 1, state, t->roots_)) return nullptr;
   }
   for (size_t i = 0; i < t->nodes_.size(); ++i) t->byPath_.emplace(t->nodes_[i].path, i);  // first wins
   return t;
@@ -341,9 +392,13 @@ std::vector<SceneObject*> World::build(const ObjectTemplate& doc, Transform* par
       auto it = p.node->fields.find(f->name);
       if (it == p.node->fields.end()) continue;
       ctx.currentField = f->name;
+      // A field that fails part-way keeps its default, and the reference
+      // fix-ups it deferred (into values now gone) are dropped with it.
+      const size_t fixups = ctx.fixups_.size();
       try {
         f->read(*p.component, *it, ctx);
       } catch (const std::exception& e) {
+        ctx.fixups_.resize(fixups);
         ctx.warn(std::string("cannot read the value: ") + e.what());
       }
     }

@@ -17,8 +17,12 @@
 // its default; a field that does not parse keeps its default and logs a
 // warning naming the asset, the object and the field.
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/handle.h"
+#include "engine/base/json_document.h"
 #include "engine/base/math.h"
 #include "engine/base/shape.h"
 #include "engine/core/component.h"
@@ -42,6 +47,20 @@ class ObjectTemplate;
 class Resources;
 
 using Json = nlohmann::json;
+
+// Checked reads of one value for field codecs and from_json functions.
+// Documents are outside data: a plain cast of a number that does not fit
+// its target (1e39 to a float, 1e10 to an int) is undefined behaviour.
+// These throw std::invalid_argument with a short reason instead; the loader
+// reports it naming the asset, object and field, and keeps the default.
+// readNumber<T> takes integral types (whole numbers within T's range, "5.0"
+// counts), float (finite, within the float range) and double (finite).
+template <class T>
+T readNumber(const Json& j);
+// The member `key` read with readNumber (or as a bool / text for those
+// types), `fallback` when the object has no such member or it is null.
+template <class T>
+T memberOr(const Json& object, std::string_view key, T fallback);
 
 // The shortest decimal that reads back as the same float, as a double, so
 // documents show 0.7 rather than 0.699999988.
@@ -101,8 +120,60 @@ class SaveContext {
 };
 
 template <class T>
+T readNumber(const Json& j) {
+  static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+  if constexpr (std::is_floating_point_v<T>) {
+    if constexpr (std::is_same_v<T, float>) {
+      if (auto f = jsonToFloat(j)) return *f;
+      throw std::invalid_argument("needs a number within the float range, not " + describeJson(j));
+    } else {
+      if (j.is_number() && std::isfinite(j.get<double>())) return static_cast<T>(j.get<double>());
+      throw std::invalid_argument("needs a number, not " + describeJson(j));
+    }
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>();
+    if (auto n = jsonToInt(j, 0, INT64_MAX)) return static_cast<std::uint64_t>(*n);
+    throw std::invalid_argument("needs a whole number 0.." + std::to_string(UINT64_MAX) + ", not " + describeJson(j));
+  } else {
+    constexpr auto lo = static_cast<std::int64_t>(std::numeric_limits<T>::min());
+    constexpr auto hi = static_cast<std::int64_t>(std::numeric_limits<T>::max());
+    if (auto n = jsonToInt(j, lo, hi)) return static_cast<T>(*n);
+    throw std::invalid_argument("needs a whole number " + std::to_string(lo) + ".." + std::to_string(hi) + ", not " +
+                                describeJson(j));
+  }
+}
+
+template <class T>
+T memberOr(const Json& object, std::string_view key, T fallback) {
+  if (!object.is_object()) throw std::invalid_argument("needs an object, not " + describeJson(object));
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return fallback;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!it->is_boolean()) throw std::invalid_argument("\"" + std::string(key) + "\" needs true or false");
+    return it->template get<bool>();
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    try {
+      return readNumber<T>(*it);
+    } catch (const std::invalid_argument& e) {
+      throw std::invalid_argument("\"" + std::string(key) + "\" " + e.what());
+    }
+  } else {
+    return it->template get<T>();
+  }
+}
+
+template <class T>
 struct FieldCodec {
-  static void read(T& value, const Json& j, LoadContext&) { j.get_to(value); }
+  static void read(T& value, const Json& j, LoadContext&) {
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!j.is_boolean()) throw std::invalid_argument("needs true or false, not " + describeJson(j));
+      value = j.get<bool>();
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      value = readNumber<T>(j);
+    } else {
+      j.get_to(value);
+    }
+  }
   static Json write(const T& value, SaveContext&) { return Json(value); }
 };
 
@@ -114,19 +185,24 @@ struct FieldCodec<Handle<T>> {
 
 template <>
 struct FieldCodec<float> {
-  static void read(float& value, const Json& j, LoadContext&) { value = j.get<float>(); }
+  static void read(float& value, const Json& j, LoadContext&) { value = readNumber<float>(j); }
   static Json write(const float& value, SaveContext&) { return Json(jsonFloat(value)); }
 };
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static void read(std::vector<T>& value, const Json& j, LoadContext& ctx) {
-    value.clear();
-    value.reserve(j.size());
+    if (!j.is_array()) throw std::invalid_argument("needs an array, not " + describeJson(j));
+    // Read aside: an item that does not parse leaves the field as it was.
+    // Reserved, and moved in whole (the buffer changes hands), so deferred
+    // reference fix-ups keep pointing at the items.
+    std::vector<T> read;
+    read.reserve(j.size());
     for (const Json& e : j) {
-      value.emplace_back();
-      FieldCodec<T>::read(value.back(), e, ctx);
+      read.emplace_back();
+      FieldCodec<T>::read(read.back(), e, ctx);
     }
+    value = std::move(read);
   }
   static Json write(const std::vector<T>& value, SaveContext& ctx) {
     Json arr = Json::array();
@@ -155,7 +231,7 @@ template <class E>
   requires std::is_enum_v<E>
 struct FieldCodec<E> {
   static void read(E& value, const Json& j, LoadContext&) {
-    value = static_cast<E>(j.get<std::underlying_type_t<E>>());
+    value = static_cast<E>(readNumber<std::underlying_type_t<E>>(j));
   }
   static Json write(const E& value, SaveContext&) { return Json(static_cast<std::underlying_type_t<E>>(value)); }
 };
@@ -251,6 +327,14 @@ class ObjectTemplate {
     std::vector<size_t> children;
     std::string path;  // "Root/Child"
   };
+
+  // What one document may hold (docs/object-format.md). A document beyond
+  // these is refused with a message naming the object; parsing and
+  // building are linear in the document's size.
+  static constexpr size_t kMaxObjects = 50000;            // roots and children, all levels
+  static constexpr size_t kMaxComponents = 100000;        // all objects together
+  static constexpr size_t kMaxComponentsPerObject = 256;
+  static constexpr int kMaxDepth = 64;                    // levels of children below a root
 
   // Parses a document; nullptr with `error` set when it is not one.
   static std::shared_ptr<ObjectTemplate> parse(const Json& doc, std::string resourcePath, std::string* error);

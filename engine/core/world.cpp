@@ -56,7 +56,9 @@ World::World(WorldConfig config)
 World::~World() {
   // Tear everything down while the World is still whole.
   std::vector<Handle<SceneObject>> roots;
-  for (SceneObject* r : roots_) roots.emplace_back(r);
+  for (SceneObject* r : roots_) {
+    if (r) roots.emplace_back(r);
+  }
   for (auto& h : roots) {
     if (SceneObject* o = h.get()) destroyImmediate(*o);
   }
@@ -267,19 +269,35 @@ SceneObject& World::newObject(std::string name, int sceneId) {
 SceneObject& World::createObject(std::string name) { return newObject(std::move(name), currentScene_); }
 
 void World::attachRoot(SceneObject& o) {
-  if (std::find(roots_.begin(), roots_.end(), &o) == roots_.end()) roots_.push_back(&o);
+  if (o.rootSlot_ != SIZE_MAX) return;
+  o.rootSlot_ = roots_.size();
+  roots_.push_back(&o);
 }
 
-void World::detachRoot(SceneObject& o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end()); }
+void World::detachRoot(SceneObject& o) {
+  if (o.rootSlot_ == SIZE_MAX) return;
+  roots_[o.rootSlot_] = nullptr;
+  o.rootSlot_ = SIZE_MAX;
+  ++rootHoles_;
+  if (rootHoles_ * 2 < roots_.size() + 1) return;
+  size_t w = 0;
+  for (SceneObject* r : roots_) {
+    if (!r) continue;
+    r->rootSlot_ = w;
+    roots_[w++] = r;
+  }
+  roots_.resize(w);
+  rootHoles_ = 0;
+}
 
 std::vector<SceneObject*> World::rootObjects() const {
   std::vector<SceneObject*> out;
   out.reserve(roots_.size());
   for (SceneObject* r : roots_) {
-    if (!r->destroyed_ && r->scene_ != kPersistentScene) out.push_back(r);
+    if (r && !r->destroyed_ && r->scene_ != kPersistentScene) out.push_back(r);
   }
   for (SceneObject* r : roots_) {
-    if (!r->destroyed_ && r->scene_ == kPersistentScene) out.push_back(r);
+    if (r && !r->destroyed_ && r->scene_ == kPersistentScene) out.push_back(r);
   }
   return out;
 }
@@ -561,7 +579,7 @@ bool World::performLoad(const std::string& name, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
     std::vector<Handle<SceneObject>> doomed;
     for (SceneObject* r : roots_) {
-      if (r->scene_ != kPersistentScene) doomed.emplace_back(r);
+      if (r && r->scene_ != kPersistentScene) doomed.emplace_back(r);
     }
     for (auto& h : doomed) {
       if (SceneObject* o = h.get()) destroyImmediate(*o);

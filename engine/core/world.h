@@ -249,7 +249,11 @@ class World {
   std::unordered_map<std::type_index, void*> services_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<SceneObject*> roots_;  // non-owning, in order of becoming roots
+  // Non-owning, in order of becoming roots. A root that gets a parent leaves
+  // a null hole (so detaching is O(1)); holes are squeezed out once they
+  // are half of the list.
+  std::vector<SceneObject*> roots_;
+  size_t rootHoles_ = 0;
   std::vector<Component*> updates_;  // non-owning: enabled components, walk order
   std::vector<Component*> updatesAdded_;
   bool walking_ = false;

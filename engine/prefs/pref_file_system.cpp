@@ -1,6 +1,7 @@
 #include "engine/prefs/pref_file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,13 @@ class PosixPrefFileSystem final : public PrefFileSystem {
 
 }  // namespace
 
+int PrefFileSystem::lockExclusive(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EINTR) return errno == EAGAIN ? EWOULDBLOCK : errno;
+  }
+}
+
 std::shared_ptr<PrefFileSystem> makePosixPrefFileSystem() {
   return std::make_shared<PosixPrefFileSystem>();
 }
@@ -117,6 +125,7 @@ std::string describeErrno(int error) {
     case EROFS: name = "EROFS"; break;
     case ENOENT: name = "ENOENT"; break;
     case EDQUOT: name = "EDQUOT"; break;
+    case EWOULDBLOCK: name = "EWOULDBLOCK"; break;
     default: break;
   }
   if (name) text += std::string(" (") + name + ")";

@@ -43,6 +43,11 @@ class PrefFileSystem {
   virtual int remove(const std::filesystem::path& path) = 0;
   // Creates a directory and its missing parents; an existing one is fine.
   virtual int makeDirectories(const std::filesystem::path& path) = 0;
+  // Takes an exclusive lock on an open file or directory, held until it is
+  // closed; EWOULDBLOCK at once when another open of it (in any process)
+  // holds the lock. The default is flock(2), right for every file system
+  // whose descriptors are real ones.
+  virtual int lockExclusive(int fd);
 };
 
 // The real file system (open/pread/pwrite/fsync/rename). Stateless, shared.

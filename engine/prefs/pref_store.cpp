@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/base/console.h"
+#include "engine/base/stored_file.h"
 #include "engine/prefs/pref_log.h"
 
 namespace engine {
@@ -25,7 +26,6 @@ using pref_log::Values;
 
 constexpr const char* kLogName = "prefs.log";
 constexpr const char* kTempName = "prefs.log.tmp";
-constexpr const char* kUnreadableName = "prefs.log.unreadable";
 constexpr size_t kCopyChunk = 64 * 1024;
 
 // An open file that closes itself once nobody uses it. The background thread
@@ -74,7 +74,9 @@ struct PrefStore::Impl {
   void maybeCompact();
   bool flush();
 
+  bool lockFolder(std::string& why);
   bool loadLocked(std::string& why);
+  bool loadReadOnly(std::string& why);
   void run();
   void syncLog();
   void compact(CompactJob& job);
@@ -98,6 +100,10 @@ struct PrefStore::Impl {
   uint64_t liveBytes = 0;                    // snapshot size of `saved`, less the header
   std::string buffer;
   std::string lastError;
+  int folderFd = -1;        // the folder, open and locked while the store lives
+  bool inUse = false;       // another store holds the folder: nothing is read or written
+  bool readOnly = false;    // the folder cannot be written: what it holds is read, saves are refused
+  bool readOnlyWarned = false;
 
   // Shared with the background thread.
   std::mutex mutex;
@@ -130,13 +136,17 @@ PrefStore::Impl::Impl(std::filesystem::path dir, Options opts)
     console::warning("prefs: cannot create " + shown(folder) + ": " + describeErrno(e) +
                      "; starting empty, retrying on save");
   } else {
-    // A compaction that never reached its rename; the log is still the truth.
-    if (fs->remove(tempPath) == 0) {
-      console::info("prefs: removed an unfinished compaction file " + shown(tempPath));
-    }
     std::string why;
     std::lock_guard lock(mutex);
-    if (!loadLocked(why)) console::warning("prefs: " + why + "; starting empty, retrying on save");
+    if (!lockFolder(why)) {
+      console::warning("prefs: " + why);
+    } else {
+      // A compaction that never reached its rename; the log is still the truth.
+      if (fs->remove(tempPath) == 0) {
+        console::info("prefs: removed an unfinished compaction file " + shown(tempPath));
+      }
+      if (!loadLocked(why)) console::warning("prefs: " + why + "; starting empty, retrying on save");
+    }
   }
   worker = std::thread([this] { run(); });
 }
@@ -148,13 +158,89 @@ PrefStore::Impl::~Impl() {
   }
   wake.notify_one();
   worker.join();
+  file.reset();
+  if (folderFd >= 0) fs->close(folderFd);  // releases the lock
+}
+
+// One store per folder, in this process and any other: two writers would
+// each append to a log the other does not know of, and the next open would
+// drop saves of one of them.
+bool PrefStore::Impl::lockFolder(std::string& why) {
+  if (folderFd >= 0) return true;
+  if (inUse) {
+    why = "the folder " + shown(folder) + " is in use by another preference store";
+    return false;
+  }
+  int fd = -1;
+  if (int e = fs->open(folder, PrefFileSystem::Mode::Directory, fd)) {
+    why = "cannot open " + shown(folder) + ": " + describeErrno(e);
+    return false;
+  }
+  if (int e = fs->lockExclusive(fd)) {
+    fs->close(fd);
+    if (e == EWOULDBLOCK) {
+      inUse = true;
+      why = "the folder " + shown(folder) + " is in use by another preference store (another run of the game?)";
+    } else {
+      why = "cannot lock " + shown(folder) + ": " + describeErrno(e);
+    }
+    return false;
+  }
+  folderFd = fd;
+  return true;
+}
+
+// The folder cannot be written (a read-only mount, no permission): its log
+// is read as it is, and nothing is ever written.
+bool PrefStore::Impl::loadReadOnly(std::string& why) {
+  int fd = -1;
+  std::string bytes;
+  if (int e = fs->open(logPath, PrefFileSystem::Mode::Read, fd)) {
+    if (e != ENOENT) {
+      why = "cannot read " + shown(logPath) + ": " + describeErrno(e);
+      return false;
+    }
+  } else {
+    OpenFile opened(fs, fd);
+    if (int r = readWhole(*fs, fd, bytes)) {
+      why = "cannot read " + shown(logPath) + ": " + describeErrno(r);
+      return false;
+    }
+  }
+  pref_log::Replay r = pref_log::replay(bytes);
+  if (!r.headerOk && !bytes.empty()) {
+    console::warning("prefs: " + shown(logPath) + " is " + r.problem + "; it cannot be set aside in a read-only folder");
+    r = pref_log::Replay{};
+  } else if (!r.problem.empty()) {
+    console::warning("prefs: " + shown(logPath) + ": " + r.problem + " (showing the rest)");
+  }
+  readOnly = true;
+  loaded = true;
+  saved = std::move(r.values);
+  if (!clearPending) {
+    Values merged = saved;
+    for (const std::string& key : dirty) {
+      auto it = values.find(key);
+      if (it != values.end()) {
+        merged.insert_or_assign(key, it->second);
+      } else {
+        merged.erase(key);
+      }
+    }
+    values = std::move(merged);
+  }
+  console::warning("prefs: " + shown(folder) + " cannot be written; its " + std::to_string(saved.size()) +
+                   " stored values are read, changes will not be saved");
+  return true;
 }
 
 // Opens and replays the log, repairing a damaged tail. On a retry (the
 // first open failed) the log's values go under the changes made meanwhile.
 bool PrefStore::Impl::loadLocked(std::string& why) {
+  if (!lockFolder(why)) return false;
   int fd = -1;
   if (int e = fs->open(logPath, PrefFileSystem::Mode::Create, fd)) {
+    if ((e == EACCES || e == EROFS || e == EPERM) && !loaded) return loadReadOnly(why);
     why = "cannot open " + shown(logPath) + ": " + describeErrno(e);
     return false;
   }
@@ -168,9 +254,10 @@ bool PrefStore::Impl::loadLocked(std::string& why) {
   bytes.clear();
   bytes.shrink_to_fit();
   if (!r.headerOk) {
-    // Not ours to overwrite: keep it aside for a person to look at.
+    // Not ours to overwrite: keep it aside for a person to look at, under a
+    // name of its own (an earlier one set aside stays).
     opened.reset();
-    std::filesystem::path aside = folder / kUnreadableName;
+    const std::filesystem::path aside = setAsideName(logPath);
     if (int e = fs->rename(logPath, aside)) {
       why = shown(logPath) + " is " + r.problem + " and cannot be moved aside: " + describeErrno(e);
       return false;
@@ -227,6 +314,15 @@ bool PrefStore::Impl::writeChanges() {
     clearPending = false;
     return true;
   }
+  if (readOnly || inUse) {
+    lastError = readOnly ? shown(folder) + " cannot be written; the changes last only this run"
+                         : "the folder " + shown(folder) + " is in use by another preference store; nothing is saved";
+    if (!readOnlyWarned) {
+      readOnlyWarned = true;
+      console::warning("prefs: " + lastError);
+    }
+    return false;
+  }
   std::unique_lock lock(mutex);
   if (!file) {
     std::string why;
@@ -236,6 +332,10 @@ bool PrefStore::Impl::writeChanges() {
     }
     if (!loadLocked(why)) {
       lastError = why;
+      return false;
+    }
+    if (readOnly) {
+      lastError = shown(folder) + " cannot be written; the changes last only this run";
       return false;
     }
     clear = clearPending && !saved.empty();
@@ -573,6 +673,10 @@ bool PrefStore::flush() { return impl_->flush(); }
 const std::string& PrefStore::lastError() const { return impl_->lastError; }
 
 const std::filesystem::path& PrefStore::folder() const { return impl_->folder; }
+
+bool PrefStore::folderInUse() const { return impl_->inUse; }
+
+bool PrefStore::readOnly() const { return impl_->readOnly; }
 
 PrefDump dumpPrefsAsJson(const std::filesystem::path& folder, std::shared_ptr<PrefFileSystem> fileSystem) {
   PrefDump out;

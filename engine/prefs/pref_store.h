@@ -30,14 +30,23 @@
 // tells why the last false answer was given. No failure is ever answered
 // with true.
 //
-// Opening. The constructor loads the folder's log (creating the folder when
-// missing). A log cut short or damaged is loaded up to the last intact
-// record; a console warning names what was dropped. A store that cannot
-// open its folder starts empty and keeps retrying on save().
+// Opening. The constructor locks the folder and loads its log (creating the
+// folder when missing). A log cut short or damaged is loaded up to the last
+// intact record; a console warning names what was dropped. A log that is
+// not a preference log is set aside (prefs.log.unreadable, then
+// prefs.log.unreadable-2, ...; never over an earlier one). A store that
+// cannot open its folder starts empty and keeps retrying on save().
+//
+// One store per folder. The folder is locked (flock) while the store lives;
+// a second store on it, in this process or another, gets folderInUse():
+// it starts empty and never writes (save() answers false), and the engine
+// refuses to run on that data folder. A folder that cannot be written
+// (read-only) is read as it is: readOnly() is true, every value can be
+// read, and save() answers false with a warning instead of writing.
 //
 // Threads. Use a store from one thread (the main thread); the background
-// thread is the store's own. One store per folder at a time (in this process
-// and any other); dumpPrefsAsJson may read a folder at any time.
+// thread is the store's own. dumpPrefsAsJson takes no lock: it may read a
+// folder at any time, also while a store has it open.
 
 #include <cstdint>
 #include <filesystem>
@@ -90,6 +99,10 @@ class PrefStore {
   const std::string& lastError() const;
 
   const std::filesystem::path& folder() const;
+  // Another store holds the folder's lock (see above).
+  bool folderInUse() const;
+  // The folder could not be written when the store opened (see above).
+  bool readOnly() const;
 
  private:
   struct Impl;

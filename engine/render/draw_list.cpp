@@ -20,7 +20,8 @@ void DrawList::add(DrawKey key, const Mesh& mesh, const Affine2& model, Color ti
   item.vertexCount = static_cast<uint32_t>(mesh.vertices.size());
   item.firstIndex = static_cast<uint32_t>(indices_.size());
   item.indexCount = static_cast<uint32_t>(mesh.indices.size());
-  vertices_.reserve(vertices_.size() + mesh.vertices.size());
+  // No exact reserve here: reserving size + n on every add defeats the
+  // vector's doubling and copies the whole list each time (quadratic).
   for (const Vertex& v : mesh.vertices) vertices_.push_back({model.apply(v.position), toRgba8(v.color * tint), v.uv});
   indices_.insert(indices_.end(), mesh.indices.begin(), mesh.indices.end());
   items_.push_back(std::move(item));

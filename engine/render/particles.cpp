@@ -33,10 +33,21 @@ float ParticleRng::next01() { return static_cast<float>(next() >> 40) / static_c
 
 ParticleSystem::ParticleSystem(EmitterSettings settings, uint64_t seed) : settings_(std::move(settings)), rng_(seed) {}
 
+namespace {
+
+// Settings come from documents: bound what drives loops and memory.
+constexpr int kMaxParticles = 10000;
+constexpr float kMaxRate = 100000;  // particles per second
+
+int particleLimit(const EmitterSettings& s) { return std::clamp(s.maxParticles, 0, kMaxParticles); }
+
+}  // namespace
+
 void ParticleSystem::emit(int count, float age) {
   const EmitterSettings& s = settings_;
+  const auto limit = static_cast<size_t>(particleLimit(s));
   for (int i = 0; i < count; ++i) {
-    if (static_cast<int>(particles_.size()) >= s.maxParticles) return;
+    if (particles_.size() >= limit) return;
     const float angle = (s.direction + (rng_.next01() - 0.5f) * s.spreadAngle) * kDegToRad;
     if (age >= s.lifetime) continue;
     Particle p;
@@ -78,13 +89,14 @@ void ParticleSystem::update(float dt) {
   if (!emitting_) return;
 
   const float duration = std::max(settings_.duration, 1e-3f);
-  const float rate = settings_.ratePerSecond;
+  const float rate = std::isfinite(settings_.ratePerSecond) ? std::min(settings_.ratePerSecond, kMaxRate) : 0.0f;
   const float step = rate > 0 ? 1.0f / rate : 0;
   float t1 = cycleTime_ + dt;  // cycle time at the end of this step
   for (int cycles = 0; cycles < 1000; ++cycles) {
     const float end = std::min(t1, duration);
     if (rate > 0) {
-      while (nextEmission_ <= end && nextEmission_ < duration) {
+      // Bounded as well when the time is so large that a step no longer moves it.
+      for (int n = 0; nextEmission_ <= end && nextEmission_ < duration && n <= kMaxParticles; ++n) {
         emit(1, t1 - nextEmission_);
         nextEmission_ += step;
       }

@@ -47,7 +47,7 @@ struct ColorGradient {
 
 struct EmitterSettings {
   int burstCount = 0;          // particles at the start of each cycle
-  float ratePerSecond = 10;    // steady emission during a cycle
+  float ratePerSecond = 10;    // steady emission during a cycle (at most 100000)
   float lifetime = 1;          // seconds
   float startSpeed = 1;        // units per second
   float direction = 90;        // degrees, 0 along +x, 90 up
@@ -58,7 +58,7 @@ struct EmitterSettings {
   ColorGradient colorOverLife;
   float duration = 1;          // seconds of one cycle
   bool loop = false;
-  int maxParticles = 1000;     // emission beyond this is dropped
+  int maxParticles = 1000;     // emission beyond this is dropped (at most 10000)
 };
 
 struct Particle {

@@ -2,10 +2,14 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "engine/base/console.h"
+#include "engine/render/image_guard.h"
+#include "engine/render/screen_guard.h"
 #include "engine/render/text.h"
 #include "engine/render/texture_cache.h"
 
@@ -32,7 +36,9 @@ SDL_BlendMode toSdl(BlendMode mode) {
 // to whole pixels there; fills, blits and clips follow the same rule so
 // every path covers the same pixels.
 std::pair<int, int> pixelSpan(float a, float b) {
-  return {static_cast<int>(std::floor(a)), static_cast<int>(std::floor(b))};
+  // Clip rectangles come from layouts of any size: clamp before the cast.
+  auto pixel = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(std::floor(v), -1e8f, 1e8f)) : 0; };
+  return {pixel(a), pixel(b)};
 }
 
 bool sameColor(const SDL_Color& p, const SDL_Color& q) {
@@ -206,6 +212,14 @@ void Renderer::drawMesh(const Mesh& mesh, const Affine2& model, Color tint, cons
 void Renderer::drawScreenTriangles(std::span<const ScreenVertex> vertices, std::span<const int> indices,
                                    const Texture* texture, BlendMode blend) {
   if (indices.size() < 3 || vertices.empty()) return;
+  // Non-finite corners are dropped and far ones clipped before SDL sees them.
+  std::vector<ScreenVertex> guardedVertices;
+  std::vector<int> guardedIndices;
+  if (guardScreenTriangles(vertices, indices, guardedVertices, guardedIndices)) {
+    if (guardedIndices.empty()) return;
+    vertices = guardedVertices;
+    indices = guardedIndices;
+  }
   SDL_Texture* tex = texture ? texture->sdl() : nullptr;
 
   bool opaque = true;
@@ -425,19 +439,71 @@ bool Renderer::coversScreenRect(const int* tri) const {
   return true;
 }
 
-RgbaImage loadPngImage(const std::filesystem::path& path) {
-  SdlSurfacePtr loaded(IMG_Load(path.string().c_str()));
-  if (!loaded) {
-    console::warning("cannot load image " + path.string() + ": " + IMG_GetError());
+bool readImageFile(const std::filesystem::path& path, std::string& bytes, std::string* error) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    if (error) *error = "cannot be read (" + ec.message() + ")";
+    return false;
+  }
+  const std::uintmax_t limit = ImageLimits{}.maxFileBytes;
+  if (size > limit) {
+    if (error) *error = "file of " + std::to_string(size) + " bytes is larger than the " + std::to_string(limit) +
+                        " allowed for an image";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (!in && !in.eof()) {
+    if (error) *error = "cannot be read";
+    return false;
+  }
+  return true;
+}
+
+SdlSurfacePtr decodeImageSurface(std::string_view bytes, std::string* error) {
+  const ImageCheck check = checkImageBytes(bytes);
+  if (!check) {
+    if (error) *error = check.error;
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SdlSurfacePtr surface(rw ? IMG_LoadTyped_RW(rw, 1, sdlImageType(check.format)) : nullptr);
+  if (!surface) {
+    if (error) *error = std::string("cannot decode the ") + imageFormatName(check.format) + " image: " + IMG_GetError();
+    return nullptr;
+  }
+  if (surface->w != check.width || surface->h != check.height) {
+    if (error) *error = "the decoded image does not have the size its header declares";
+    return nullptr;
+  }
+  return surface;
+}
+
+RgbaImage decodeImageBytes(std::string_view bytes, std::string* error) {
+  SdlSurfacePtr loaded = decodeImageSurface(bytes, error);
+  if (!loaded) return {};
+  SdlSurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba) {
+    if (error) *error = std::string("cannot convert the image: ") + SDL_GetError();
     return {};
   }
-  SdlSurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba) return {};
+  loaded.reset();
   RgbaImage img{rgba->w, rgba->h, std::vector<uint8_t>(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4)};
   for (int y = 0; y < rgba->h; ++y) {
     const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
     std::copy(row, row + static_cast<ptrdiff_t>(rgba->w) * 4, img.pixels.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
   }
+  return img;
+}
+
+RgbaImage loadPngImage(const std::filesystem::path& path) {
+  std::string bytes, error;
+  RgbaImage img;
+  if (readImageFile(path, bytes, &error)) img = decodeImageBytes(bytes, &error);
+  if (img.empty()) console::warning("cannot load image " + path.string() + ": " + error);
   return img;
 }
 

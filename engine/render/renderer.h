@@ -40,7 +40,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/render_types.h"
@@ -162,8 +164,19 @@ class Renderer {
 };
 
 // PNG files to and from RGBA8 images through SDL2_image. loadPngImage
-// answers an empty image (and logs a warning) when the file cannot be read.
+// (PNG or JPEG) answers an empty image (and logs a warning) when the file
+// cannot be read, or the image guard (image_guard.h) refuses it.
 RgbaImage loadPngImage(const std::filesystem::path& path);
+
+// Images held in memory (a downloaded picture, a file read whole) through
+// the image guard: the header is checked first, then the picture is decoded
+// by SDL2_image's decoder of that format only. Null / empty, with `error`
+// set, when refused or undecodable. Files above ImageLimits::maxFileBytes
+// are refused by the file readers before they are read.
+SdlSurfacePtr decodeImageSurface(std::string_view bytes, std::string* error = nullptr);
+RgbaImage decodeImageBytes(std::string_view bytes, std::string* error = nullptr);
+// Reads an image file whole (bounded by ImageLimits::maxFileBytes); false with `error`.
+bool readImageFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr);
 bool savePngImage(const RgbaImage& image, const std::filesystem::path& path);
 
 }  // namespace engine

@@ -37,6 +37,7 @@ struct StrokeSample {
 template <class Sample>
 void strokeCore(Mesh& mesh, std::span<const Vec2> input, bool closed, float miterLimit, Sample sample,
                 const Vec2* uvStart, const Vec2* uvEnd) {
+  if (!saneCoordinates(input)) return;
   std::vector<Vec2> pts = withoutDuplicates(input, closed);
   const size_t n = pts.size();
   if (n < 2) return;
@@ -71,7 +72,7 @@ void strokeCore(Mesh& mesh, std::span<const Vec2> input, bool closed, float mite
     const Vec2 p = pts[j % n];
     const float t = along[j] / total;
     const StrokeSample s = sample(t);
-    const float hw = std::max(s.halfWidth, 0.0f);
+    const float hw = std::isfinite(s.halfWidth) ? std::clamp(s.halfWidth, 0.0f, kMaxCoordinate) : 0.0f;
     const bool cap = !closed && (j == 0 || j == segCount);
     if (cap) {
       Vec2 nrm = normal[j == 0 ? 0 : segCount - 1];
@@ -114,20 +115,32 @@ bool insideOrOnTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
   return (b - a).cross(p - a) >= 0 && (c - b).cross(p - b) >= 0 && (a - c).cross(p - c) >= 0;
 }
 
+int clampSegments(int n) { return std::min(n, kMaxSegments); }
+
 }  // namespace
+
+bool saneCoordinate(float v) { return std::isfinite(v) && std::abs(v) <= kMaxCoordinate; }
+bool saneCoordinate(Vec2 p) { return saneCoordinate(p.x) && saneCoordinate(p.y); }
+bool saneCoordinates(std::span<const Vec2> points) {
+  return std::all_of(points.begin(), points.end(), [](Vec2 p) { return saneCoordinate(p); });
+}
 
 int circleSegmentsFor(float screenRadius) {
   constexpr float kTolerance = 0.33f;  // pixels of chord error
   if (!(screenRadius > kTolerance)) return 8;
+  // Past about 4000 pixels the answer is the cap; far beyond, the step
+  // would round to 0 and the division overflow an int.
+  if (screenRadius > 1e6f) return 256;
   float step = 2.0f * std::acos(1.0f - kTolerance / screenRadius);
+  if (!(step > 2.0f * kPi / 256.0f)) return 256;
   int n = static_cast<int>(std::ceil(2.0f * kPi / step));
   n = std::clamp(n, 8, 256);
   return n + (n & 1);
 }
 
 void appendCircle(Mesh& mesh, Vec2 centre, float radius, int segments, Color color) {
-  if (!(radius > 0)) return;
-  int n = segments > 0 ? segments : circleSegmentsFor(radius);
+  if (!(radius > 0) || !saneCoordinate(centre) || !saneCoordinate(radius)) return;
+  int n = segments > 0 ? clampSegments(segments) : circleSegmentsFor(radius);
   n = std::max(n + (n & 1), 4);
   // Rim points k and n-k mirror each other; pair them into horizontal slabs
   // running from the top point down to the bottom one.
@@ -152,12 +165,14 @@ void appendCircle(Mesh& mesh, Vec2 centre, float radius, int segments, Color col
 }
 
 void appendRing(Mesh& mesh, Vec2 centre, float innerRadius, float outerRadius, int segments, Color color) {
-  if (!(outerRadius > 0) || innerRadius >= outerRadius) return;
+  if (!(outerRadius > 0) || !(innerRadius < outerRadius) || !saneCoordinate(centre) ||
+      !saneCoordinate(outerRadius) || !std::isfinite(innerRadius))
+    return;
   if (innerRadius <= 0) {
     appendCircle(mesh, centre, outerRadius, segments, color);
     return;
   }
-  const int n = std::max(segments > 0 ? segments : circleSegmentsFor(outerRadius), 3);
+  const int n = std::max(segments > 0 ? clampSegments(segments) : circleSegmentsFor(outerRadius), 3);
   const int first = static_cast<int>(mesh.vertices.size());
   for (int k = 0; k < n; ++k) {
     float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(n);
@@ -174,6 +189,7 @@ void appendRing(Mesh& mesh, Vec2 centre, float innerRadius, float outerRadius, i
 
 void appendQuad(Mesh& mesh, Rect rect, Color color, Vec2 uvBottomLeft, Vec2 uvTopRight) {
   if (!(rect.width > 0) || !(rect.height > 0)) return;
+  if (!saneCoordinate(Vec2{rect.x, rect.y}) || !saneCoordinate(Vec2{rect.x + rect.width, rect.y + rect.height})) return;
   int a = mesh.addVertex({rect.x, rect.y}, color, uvBottomLeft);
   int b = mesh.addVertex({rect.x + rect.width, rect.y}, color, {uvTopRight.x, uvBottomLeft.y});
   int c = mesh.addVertex({rect.x + rect.width, rect.y + rect.height}, color, uvTopRight);
@@ -183,12 +199,14 @@ void appendQuad(Mesh& mesh, Rect rect, Color color, Vec2 uvBottomLeft, Vec2 uvTo
 
 void appendRoundedRect(Mesh& mesh, Rect rect, float cornerRadius, int cornerSegments, Color color) {
   if (!(rect.width > 0) || !(rect.height > 0)) return;
+  if (!saneCoordinate(Vec2{rect.x, rect.y}) || !saneCoordinate(Vec2{rect.x + rect.width, rect.y + rect.height})) return;
+  if (!std::isfinite(cornerRadius)) cornerRadius = 0;
   const float r = std::clamp(cornerRadius, 0.0f, std::min(rect.width, rect.height) * 0.5f);
   if (r <= 1e-6f * std::max(rect.width, rect.height)) {
     appendQuad(mesh, rect, color);
     return;
   }
-  const int cs = std::max(cornerSegments > 0 ? cornerSegments : circleSegmentsFor(r) / 4, 2);
+  const int cs = std::max(cornerSegments > 0 ? clampSegments(cornerSegments) : circleSegmentsFor(r) / 4, 2);
   const float left = rect.x + r, right = rect.x + rect.width - r;
   const float topC = rect.y + rect.height - r, bottomC = rect.y + r;
 
@@ -212,6 +230,7 @@ void appendRoundedRect(Mesh& mesh, Rect rect, float cornerRadius, int cornerSegm
 }
 
 std::vector<int> triangulatePolygon(std::span<const Vec2> points) {
+  if (!saneCoordinates(points)) return {};
   std::vector<int> ring;
   ring.reserve(points.size());
   for (int i = 0; i < static_cast<int>(points.size()); ++i) {

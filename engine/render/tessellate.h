@@ -9,6 +9,12 @@
 // Circles and rounded rectangles are cut into horizontal slabs rather than
 // fans: every triangle's bounding box then stays tight, which is what the
 // software rasteriser's cost follows. The polygon outline is the same.
+//
+// Outside data. Shapes come from documents: a position or size that is not
+// finite or lies beyond kMaxCoordinate (local units, in either direction)
+// makes the shape append nothing, and explicit segment counts are clamped
+// to kMaxSegments, so no input makes the mesh huge or the arithmetic
+// overflow.
 
 #include <span>
 #include <vector>
@@ -17,6 +23,14 @@
 #include "engine/render/render_types.h"
 
 namespace engine {
+
+constexpr float kMaxCoordinate = 1.0e7f;
+constexpr int kMaxSegments = 1024;
+
+// True when `v` (or both parts of `p`) is finite and within kMaxCoordinate.
+bool saneCoordinate(float v);
+bool saneCoordinate(Vec2 p);
+bool saneCoordinates(std::span<const Vec2> points);
 
 // Segments for a full circle of this on-screen radius (pixels): enough that
 // the chord error stays under a third of a pixel; even, 8..256.

@@ -8,6 +8,7 @@
 
 #include "engine/base/console.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/image_guard.h"
 #include "engine/render/tessellate.h"
 
 namespace engine {
@@ -291,7 +292,8 @@ void TextRenderer::endFrame() {
 
 int TextRenderer::fontFor(const TextStyle& style, float size, bool bold, bool italic) {
   if (!ttfReady_) return -1;
-  const int px = std::clamp(static_cast<int>(std::lround(size)), 1, 4096);
+  // Sizes come from documents; a glyph of a 4096-pixel font alone takes megabytes.
+  const int px = std::isfinite(size) ? static_cast<int>(std::lround(std::clamp(size, 1.0f, kMaxFontPixels))) : 1;
   std::string file;
   int synth = TTF_STYLE_NORMAL;
   if (style.font.empty()) {
@@ -516,6 +518,19 @@ TextureHandle TextRenderer::runTexture(int font, const std::string& text) {
   const FontFace& face = *fonts_[static_cast<size_t>(font)];
   std::string key = face.key + '\x1f' + text;
   if (auto* found = runs_.find(key, frame_)) return found->get();
+  // A run's picture obeys the image guard's limits: a long line at a huge
+  // size (sizes come from documents) would otherwise take gigabytes.
+  int w = 0, h = 0;
+  const ImageLimits limits;
+  if (TTF_SizeUTF8(face.font.get(), text.c_str(), &w, &h) != 0 || w > limits.maxSide || h > limits.maxSide ||
+      static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > limits.maxPixels) {
+    if (!warnedOversizedRun_) {
+      warnedOversizedRun_ = true;
+      console::warning("text: a run of " + std::to_string(w) + " x " + std::to_string(h) +
+                       " pixels is larger than a texture may be; it is not drawn");
+    }
+    return {};
+  }
   SdlSurfacePtr surface(TTF_RenderUTF8_Blended(face.font.get(), text.c_str(), SDL_Color{255, 255, 255, 255}));
   std::unique_ptr<Texture> tex;
   if (surface) tex = Texture::fromSurface(renderer_, surface.get(), key, filterLinear_);

@@ -54,6 +54,9 @@ struct FontFamily {
   static FontFamily dejaVuSans(const std::string& extraFolder = {});
 };
 
+// Font sizes are clamped to 1..kMaxFontPixels pixels when a font is opened.
+constexpr float kMaxFontPixels = 1024;
+
 struct TextStyle {
   std::string font;  // .ttf file; empty: the default family
   float size = 32;   // pixels
@@ -147,6 +150,7 @@ class TextRenderer {
   Lru<std::unique_ptr<Texture>> runs_;
   size_t runLimit_ = 256;
   size_t layoutLimit_ = 256;
+  bool warnedOversizedRun_ = false;
   uint64_t frame_ = 0;
   uint64_t layoutsBuilt_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/console.h"
+#include "engine/render/renderer.h"
 #include "engine/render/tessellate.h"
 
 namespace engine {
@@ -48,6 +49,12 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool filterLinear)
 
 TextureCache::~TextureCache() = default;
 
+void TextureCache::setResourceRoot(std::filesystem::path root) {
+  std::error_code ec;
+  root_ = root.empty() ? root : std::filesystem::absolute(root, ec).lexically_normal();
+  if (ec) root_ = std::move(root);
+}
+
 std::filesystem::path TextureCache::resolve(const std::string& path) const {
   std::filesystem::path p(path);
   if (!p.has_extension()) p += ".png";
@@ -63,11 +70,18 @@ TextureHandle TextureCache::load(const std::string& path) {
   if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
   if (auto byName = textures_.find(path); byName != textures_.end()) return byName->second.get();
   if (failed_.count(key)) return {};
-  SdlSurfacePtr surface(IMG_Load(key.c_str()));
+  // The header is checked before anything is decoded (image_guard.h).
+  std::string bytes, error;
+  SdlSurfacePtr surface;
+  if (readImageFile(key, bytes, &error)) surface = decodeImageSurface(bytes, &error);
+  bytes = std::string();
   std::unique_ptr<Texture> tex;
-  if (surface) tex = Texture::fromSurface(renderer_, surface.get(), key, filterLinear_);
+  if (surface) {
+    tex = Texture::fromSurface(renderer_, surface.get(), key, filterLinear_);
+    if (!tex) error = SDL_GetError();
+  }
   if (!tex) {
-    console::warning("texture: cannot load " + key + ": " + (surface ? SDL_GetError() : IMG_GetError()));
+    console::warning("texture: cannot load " + key + ": " + error);
     failed_[key] = true;
     return {};
   }

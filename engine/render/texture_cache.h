@@ -63,7 +63,9 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  void setResourceRoot(std::filesystem::path root) { root_ = std::move(root); }
+  // Made absolute, like Resources' root, so a path resolved by either is
+  // never put under the root twice.
+  void setResourceRoot(std::filesystem::path root);
   const std::filesystem::path& resourceRoot() const { return root_; }
   // The file a path loads from (extension and root applied).
   std::filesystem::path resolve(const std::string& path) const;

@@ -36,13 +36,16 @@ bool SkeletonGraphic::load() {
   dirty_ = true;
   std::shared_ptr<const anim::SkeletonData> data;
   if (!skeletonPath.empty()) {
-    if (auto file = world().resources().resolve(skeletonPath, {".json"})) {
-      anim::SkeletonLoadResult r = anim::SkeletonData::loadFile(*file);
-      if (r) data = r.data;
-      else console::warning("SkeletonGraphic '" + gameObject().name() + "': " + r.error);
-    } else {
-      console::warning("SkeletonGraphic '" + gameObject().name() + "': no skeleton resource '" + skeletonPath + "'");
-    }
+    // Parsed once per resource path; every graphic of it shares the data.
+    auto r = world().resources().loadCached<anim::SkeletonData>(
+        skeletonPath, [&]() -> std::pair<std::shared_ptr<const anim::SkeletonData>, std::string> {
+          auto file = world().resources().resolve(skeletonPath, {".json"});
+          if (!file) return {nullptr, "no skeleton at '" + skeletonPath + "'"};
+          anim::SkeletonLoadResult loaded = anim::SkeletonData::loadFile(*file);
+          return {loaded.data, loaded.error};
+        });
+    data = r.data;
+    if (!data && r.fresh) console::warning("SkeletonGraphic '" + gameObject().name() + "': " + r.error);
   }
   data_ = data;
   // A null data gives an empty skeleton and a state without animations.

@@ -16,7 +16,7 @@ TEST_F(AdSandboxConsoleTest, ShowsEachKindOfEachNetworkByHandWithThePackagedUnit
   step();  // its start()
   auto* console = world().findObjectOfType<AdSandboxConsole>();
   ASSERT_NE(console, nullptr);
-  ASSERT_EQ(console->rows().size(), 10u);
+  ASSERT_EQ(console->rows().size(), 13u);
   for (const auto& row : console->rows()) EXPECT_FALSE(row.unit.adID.empty()) << row.label;
   run(0.3);
   // Admob's banner loaded and showed itself; the Unity rewarded row, by hand.

@@ -1,5 +1,5 @@
 #pragma once
-// The in-house mediation on a headless engine with the ad network sandbox:
+// Both mediation paths on a headless engine with the ad network sandbox:
 // remote values as registered defaults, the ad configuration given as the
 // remote value, and callbacks recorded with the thread they came on.
 
@@ -17,6 +17,7 @@
 #include "ads/adlovin/ad_lovin_controller.h"
 #include "ads/admob/admob_controller.h"
 #include "ads/ads_components.h"
+#include "ads/iron_src_mediation.h"
 #include "ads/common/ad_controller.h"
 #include "ads/my_ads_manager.h"
 #include "analytics/analytics_components.h"
@@ -75,18 +76,24 @@ class AdsFixture : public platform::test::AdSandboxFixture {
     return c.dump();
   }
 
-  // Starts the in-house path as the start-up sequence does, with this
-  // configuration as the remote value.
+  // Starts the in-house path ("mediation_type" 0) as the start-up sequence
+  // does, with this configuration as the remote value.
   MyAdsManager& startInHouse(const std::string& adConfig) {
     auto values = remote_;
     values.insert_or_assign(MyFirebase::KEY_ADS_CONFIG, platform::ConfigDefault(adConfig));
+    values.insert_or_assign(MyFirebase::MEDIATION_TYPE, platform::ConfigDefault(0));
     remote(values);
-    AdmobController::getInstance()->InitSDK();
-    AdLovinController::getInstance();
-    AdLovinController::InitSDK();
-    MyAdsManager& m = *MyAdsManager::getInstance();
-    m.LoadAdsConfig();
-    return m;
+    AdMediationMgr::InitAds();
+    AdMediationMgr::LoadConfigs();
+    return *MyAdsManager::getInstance();
+  }
+
+  // Starts the IronSrc path ("mediation_type" 1, the fall-back, unless
+  // remote() said otherwise) as the start-up sequence does.
+  IronSrcMediation& startIronSrc() {
+    AdMediationMgr::InitAds();
+    AdMediationMgr::LoadConfigs();
+    return *IronSrcMediation::getInstance();
   }
 
  private:

@@ -324,10 +324,12 @@ TEST_F(AnalyticsClientTest, ANewRunMovesThePreviousRecordsAside) {
   EXPECT_TRUE(readLines(second->errorsFile()).empty());
 }
 
-TEST_F(AnalyticsClientTest, AMalformedStoredStateIsIgnoredWithAWarning) {
+TEST_F(AnalyticsClientTest, AMalformedStoredStateIsSetAsideWithAWarning) {
   ::test::writeFile(data_.path() / "analytics" / "user_properties.json", "{not json");
   auto client = makeClient();
-  EXPECT_TRUE(console_.contains(engine::LogLevel::Warning, "ignoring the stored user properties"));
+  EXPECT_TRUE(console_.contains(engine::LogLevel::Warning,
+                                "user_properties.json does not read (parse error at line 1, column 3"));
+  EXPECT_EQ(::test::readFile(data_.path() / "analytics" / "user_properties.json.unreadable"), "{not json");
   EXPECT_TRUE(client->userProperties().empty());
   EXPECT_TRUE(client->setUserProperty("lv_cur", "1").recorded());
   EXPECT_EQ(readJson(client->userPropertiesFile())["properties"]["lv_cur"], "1");

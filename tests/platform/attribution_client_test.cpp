@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -268,6 +270,43 @@ TEST_F(AttributionClientTest, ThePushTokenIsKeptForLaterRuns) {
     EXPECT_EQ(readJson(client->stateFile())["push_token"], "push-token-2");
   }
   EXPECT_EQ(make()->pushToken(), "push-token-2");
+}
+
+// A kept state that does not read once ended the game at every start.
+TEST_F(AttributionClientTest, ADamagedKeptStateIsSetAsideAndTheRestIsKept) {
+  const std::filesystem::path state = data() / "attribution" / "state.json";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string name, text;
+    std::optional<std::string> pushToken;
+  } cases[] = {
+      {"deep document", deep, std::nullopt},
+      {"deep value", R"({"push_token": "kept", "attribution": {"network": )" + std::string(300, '[') +
+                         std::string(300, ']') + "}}", std::nullopt},
+      {"a deep value within the limits", R"({"push_token": "kept", "attribution": {"network": )" +
+                                             std::string(100, '[') + std::string(100, ']') + "}}", "kept"},
+      {"wrong types", R"({"adid": 7, "push_token": ["x"], "attribution": 3})", std::nullopt},
+      {"a huge number", R"({"push_token": "kept", "attribution": {"costAmount": 1e400}})", std::nullopt},
+      {"not an object", "[]", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::test::writeFile(state, c.text);
+    engine::ConsoleCapture console;
+    auto client = make();
+    EXPECT_EQ(client->pushToken(), c.pushToken);
+    EXPECT_TRUE(console.contains(engine::LogLevel::Warning, "Attribution: " + state.string()));
+    EXPECT_TRUE(console.contains(engine::LogLevel::Warning, "set aside as state.json.unreadable"));
+    EXPECT_TRUE(client->start(config()));
+    client->waitUntilIdle();
+    EXPECT_TRUE(readJson(client->stateFile()).is_object()) << "a good state replaces it";
+    std::filesystem::remove(state);
+  }
+  int kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(state.parent_path())) {
+    kept += entry.path().filename().string().rfind("state.json.unreadable", 0) == 0;
+  }
+  EXPECT_EQ(kept, static_cast<int>(std::size(cases))) << "every damaged file is kept";
 }
 
 // ------------------------------------------------------------- attribution

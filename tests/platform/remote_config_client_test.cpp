@@ -468,12 +468,16 @@ TEST_F(RemoteConfigTest, ACallbackMayFetchAgainAndReadsRunBesideTheWorker) {
   EXPECT_GT(reads, 0);
 }
 
-TEST_F(RemoteConfigTest, MalformedStoredValuesAreIgnoredWithAWarning) {
-  ::test::writeFile(data_.path() / "remote_config" / "fetched.json", R"({"fetch_number": "x"})");
-  ::test::writeFile(data_.path() / "remote_config" / "active.json", "not json");
+TEST_F(RemoteConfigTest, MalformedStoredValuesAreSetAsideWithAWarning) {
+  const auto folder = data_.path() / "remote_config";
+  ::test::writeFile(folder / "fetched.json", R"({"fetch_number": "x"})");
+  ::test::writeFile(folder / "active.json", std::string(100000, '['));
   auto client = makeClient(configFile(R"({"a": "1"})"));
-  EXPECT_TRUE(console_.contains(engine::LogLevel::Warning, "fetched.json is malformed"));
-  EXPECT_TRUE(console_.contains(engine::LogLevel::Warning, "active.json is not valid JSON"));
+  EXPECT_TRUE(console_.contains(engine::LogLevel::Warning,
+                                "fetched.json has no whole \"fetch_number\"; set aside as fetched.json.unreadable"));
+  EXPECT_TRUE(console_.contains(engine::LogLevel::Warning, "active.json does not read (nested deeper"));
+  EXPECT_EQ(::test::readFile(folder / "fetched.json.unreadable"), R"({"fetch_number": "x"})");
+  EXPECT_TRUE(std::filesystem::exists(folder / "active.json.unreadable"));
   EXPECT_FALSE(client->activate());
   ASSERT_TRUE(fetchAndWait(*client).success);
   EXPECT_TRUE(client->activate());

@@ -90,6 +90,19 @@ TEST(SandboxTest, BadFilesAndValuesGiveAClearError) {
       {"zero window",
        [] { RemoteConfigSettings::fromSection(Sandbox::parse(R"({"remote_config": {"throttle_window_seconds": 0}})", "sb.json").section("remote_config")); },
        "sb.json: remote_config.throttle_window_seconds must be above 0 seconds"},
+      // Hostile files: each once ended the process.
+      {"number out of range", [] { Sandbox::parse(R"({"remote_config": {"fetch_delay_seconds": 1e400}})", "sb.json"); },
+       "sb.json is not valid JSON: number overflow"},
+      {"negative number out of range", [] { Sandbox::parse(R"({"crash": {"x": -1e400}})", "sb.json"); },
+       "sb.json is not valid JSON: number overflow"},
+      {"deep nesting", [] { Sandbox::parse(std::string(R"({"analytics": )").append(100000, '['), "sb.json"); },
+       "sb.json is not valid JSON: nested deeper than 64 levels"},
+      {"a key given twice", [] { Sandbox::parse(R"({"crash": {}, "crash": {"collection_enabled": false}})", "sb.json"); },
+       "sb.json is not valid JSON: key \"crash\" given twice in one object"},
+      {"a deep value of the wrong type",
+       [] { Sandbox::parse(std::string(R"({"crash": {"collection_enabled": )").append(60, '[').append(60, ']').append("}}"),
+                           "sb.json").section("crash").getBool("collection_enabled", true); },
+       "sb.json: crash.collection_enabled must be true or false, not an array of 1 items"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -290,6 +291,7 @@ TEST_F(DevServerTest, RefusesASenderWithoutTheAcceptedToken) {
       {"a prefix", {{"game_id", GAME_ID}, {"token", right.substr(0, right.size() - 1)}}},
       {"longer", {{"game_id", GAME_ID}, {"token", right + "0"}}},
       {"given twice", {{"game_id", GAME_ID}, {"token", right}, {"token", "abcde"}}},
+      {"the right one twice", {{"game_id", GAME_ID}, {"token", right}, {"token", right}}},
   };
   for (const auto& [name, fields] : cases) {
     for (Form form : ALL_FORMS) {
@@ -321,6 +323,7 @@ TEST_F(DevServerTest, RefusesAMissingOrMalformedRecord) {
       {"no game_id", {{"token", TOKEN}}},
       {"empty game_id", {{"game_id", ""}, {"token", TOKEN}}},
       {"game_id twice", {{"game_id", "a"}, {"game_id", "b"}, {"token", TOKEN}}},
+      {"the same game_id twice", {{"game_id", GAME_ID}, {"game_id", GAME_ID}, {"token", TOKEN}}},
   };
   for (const auto& [name, fields] : gameIds) {
     for (Form form : ALL_FORMS) {
@@ -369,6 +372,68 @@ TEST_F(DevServerTest, ChangesItsAnswerAtRunTime) {
     EXPECT_EQ(setStatus(type, body).status, 400) << body;
   }
   EXPECT_EQ(currentStatus(), 201) << "a refused change keeps the status";
+}
+
+TEST_F(DevServerTest, AFieldInTheQueryAndAgainInTheBodyCountsTwice) {
+  startServer();
+  const std::string query = "/user-acquisition?" + urlEncoded(goodFields());
+  EXPECT_EQ(send(port(), "POST", query, "application/x-www-form-urlencoded",
+                 urlEncoded({{"token", TOKEN}, {"game_user", installRecord("u")}}))
+                .status,
+            403);
+  EXPECT_EQ(send(port(), "POST", query, "application/x-www-form-urlencoded",
+                 urlEncoded({{"game_id", GAME_ID}, {"game_user", installRecord("u")}}))
+                .status,
+            400);
+  // Names are compared decoded: "tok%65n" is "token" too.
+  EXPECT_EQ(send(port(), "POST", query + "&tok%65n=" + TOKEN, "application/json", installRecord("u")).status, 403);
+  expectNothingStored();
+}
+
+TEST_F(DevServerTest, SurvivesADeepRecordAndListsWhatItKept) {
+  startServer();
+  ASSERT_EQ(post(Form::GameQuery, goodFields(), installRecord("before")).status, 200);
+  for (const std::string& deep : {std::string(100000, '[') + std::string(100000, ']'),
+                                  "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}"}) {
+    for (Form form : ALL_FORMS) {
+      Reply reply = post(form, goodFields(), deep);
+      // httplib refuses URL-encoded bodies above 8 KiB itself.
+      if (form == Form::UrlEncoded || form == Form::EmptyQueryForm) {
+        EXPECT_EQ(reply.status, 413) << formName(form);
+        continue;
+      }
+      EXPECT_EQ(reply.status, 400) << formName(form) << ": " << reply.body.substr(0, 200);
+      EXPECT_NE(reply.body.find("nested deeper than"), std::string::npos) << reply.body.substr(0, 200);
+    }
+  }
+  EXPECT_EQ(post(Form::GameQuery, goodFields(), installRecord("after")).status, 200);
+  ASSERT_EQ(received().size(), 2u);
+  EXPECT_TRUE(server_->running());
+}
+
+// Clients that open a connection and send a header line now and then hold
+// a worker each; more of them than httplib's default pool must not starve
+// a client that sends its request at once.
+TEST_F(DevServerTest, SlowClientsDoNotStarveOthers) {
+  startServer();
+  std::vector<int> slow;
+  for (int i = 0; i < 30; ++i) {
+    // The listen queue is short (5): connecting faster than the server
+    // accepts only makes the kernel retry the connects a second later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int fd = connectTo("127.0.0.1", port());
+    ASSERT_GE(fd, 0);
+    const std::string start = "POST /user-acquisition HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_EQ(::send(fd, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+    slow.push_back(fd);
+  }
+  const auto before = std::chrono::steady_clock::now();
+  Reply reply = send(port(), "GET", "/control/status");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  for (int fd : slow) ::close(fd);
+
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_LT(seconds, 3.0) << "answered while 30 slow clients are connected";
 }
 
 TEST_F(DevServerTest, ReportsARecordItCouldNotStore) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/json_document.h"
 #include "tools/devserver/options.h"
 
 namespace ink::devserver {
@@ -14,14 +15,12 @@ std::optional<int> requestedStatus(const httplib::Request& req) {
   // A JSON body wins, whatever Content-Type came with it (curl -d sends a
   // form type by default).
   if (!req.body.empty() && !req.is_multipart_form_data()) {
-    auto body = nlohmann::json::parse(req.body, nullptr, false);
-    if (!body.is_discarded()) {
-      if (body.is_object() && body.contains("status") && body["status"].is_number_integer()) {
-        auto status = body["status"].get<std::int64_t>();
-        if (status < 0 || status > 999) {
-          return std::nullopt;
-        }
-        return static_cast<int>(status);
+    const engine::JsonReadResult body = engine::parseJson(req.body, "the control body", engine::JsonLimits{1u << 16, 8});
+    if (body) {
+      const nlohmann::json& doc = *body.value;
+      if (doc.is_object() && doc.contains("status") && doc["status"].is_number_integer()) {
+        auto status = engine::jsonToInt(doc["status"], 0, 999);
+        return status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
       }
       return std::nullopt;
     }

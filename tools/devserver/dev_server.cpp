@@ -43,10 +43,6 @@ DevServer::DevServer(const ServerOptions& options)
   routes_.installOn(http_);
 
   http_.set_payload_max_length(MAX_BODY_BYTES);
-  // Idle keep-alive connections hold a worker; keep them short so stop() is quick.
-  http_.set_keep_alive_timeout(1);
-  http_.set_read_timeout(5);
-  http_.set_write_timeout(5);
   http_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     SendError(res, 500, "internal error");
   });

@@ -7,7 +7,8 @@
 //   server.run();                // serves until stop(), on the calling thread
 //   server.stop();               // from another thread (a signal watcher)
 //
-// Requests are served on a pool of worker threads. One line per request goes
+// Requests are served on a pool of worker threads, one request per
+// connection, each within a deadline (bounded_server.h). One line per request goes
 // to standard error once it is answered: method, path (without the query
 // text) and status; never query values, headers or bodies.
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <memory>
 
+#include "tools/devserver/bounded_server.h"
 #include "tools/devserver/control.h"
 #include "tools/devserver/data_service.h"
 #include "tools/devserver/options.h"
@@ -51,7 +53,7 @@ class DevServer {
   std::unique_ptr<UserAcquisitionEndpoint> userAcquisition_;
   std::unique_ptr<DataServiceEndpoint> dataService_;
   RouteTable routes_;
-  httplib::Server http_;
+  BoundedServer http_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> running_{false};
 };

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/base/json_document.h"
+
 namespace ink::devserver {
 
 JsonLinesStore::JsonLinesStore(std::filesystem::path file) : file_(std::move(file)) {}
@@ -25,9 +27,9 @@ std::vector<nlohmann::json> JsonLinesStore::readAll() const {
   std::ifstream in(file_, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
-    auto document = nlohmann::json::parse(line, nullptr, false);
-    if (!document.is_discarded()) {
-      documents.push_back(std::move(document));
+    engine::JsonReadResult document = engine::parseJson(line, file_.string());
+    if (document) {
+      documents.push_back(std::move(*document.value));
     }
   }
   return documents;

@@ -68,11 +68,60 @@ bool HasFormBody(const httplib::Request& req) {
   return startsWith(type, "application/x-www-form-urlencoded") || startsWith(type, "multipart/form-data");
 }
 
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Form-URL decoding: '+' is a space, %XX a byte; a malformed escape stays as written.
+std::string decodeFormText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Every value of `name` in "a=1&b=2&a=3", in order. httplib's own parsing
+// keeps one copy of a pair given twice ("token=x&token=x"), which would let
+// a field given twice pass as given once.
+void collectFormValues(std::string_view text, const std::string& name, std::vector<std::string>& out) {
+  while (!text.empty()) {
+    const size_t amp = text.find('&');
+    const std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+    if (pair.empty()) continue;
+    const size_t eq = pair.find('=');
+    if (decodeFormText(pair.substr(0, eq)) != name) continue;
+    out.push_back(eq == std::string_view::npos ? std::string() : decodeFormText(pair.substr(eq + 1)));
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> FieldValues(const httplib::Request& req, const std::string& name) {
   std::vector<std::string> values;
-  auto [first, last] = req.params.equal_range(name);
-  for (auto it = first; it != last; ++it) {
-    values.push_back(it->second);
+  // The raw query text of the request line, then a URL-encoded body.
+  const std::string_view target(req.target);
+  if (const size_t q = target.find('?'); q != std::string_view::npos) {
+    std::string_view query = target.substr(q + 1);
+    query = query.substr(0, query.find('#'));
+    collectFormValues(query, name, values);
+  }
+  if (startsWith(req.get_header_value("Content-Type"), "application/x-www-form-urlencoded")) {
+    collectFormValues(req.body, name, values);
   }
   auto [ffirst, flast] = req.files.equal_range(name);
   for (auto it = ffirst; it != flast; ++it) {

@@ -48,7 +48,8 @@ void SendJson(httplib::Response& res, int status, const nlohmann::json& body);
 void SendError(httplib::Response& res, int status, const std::string& message);
 
 // Every value given for the field `name`, from the query text, a URL-encoded
-// body and multipart parts alike (in that order).
+// body and multipart parts alike (in that order). Read from the raw texts:
+// a pair given twice counts twice (httplib's own parsing keeps one copy).
 std::vector<std::string> FieldValues(const httplib::Request& req, const std::string& name);
 
 // True when the body is a form (URL-encoded or multipart) rather than a document.

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/base/json_document.h"
+
 namespace ink::devserver {
 namespace {
 
@@ -15,6 +17,10 @@ bool sameSecret(const std::string& given, const std::string& expected) {
   }
   return diff == 0;
 }
+
+// An install record is a small flat object: deep nesting is refused before
+// anything walks it (dump(), the listing), which would recurse.
+const engine::JsonLimits RECORD_LIMITS{1u << 20, 32};
 
 double secondsNow() {
   using namespace std::chrono;
@@ -53,18 +59,23 @@ void UserAcquisitionEndpoint::handlePost(const httplib::Request& req, httplib::R
   if (HasFormBody(req)) {
     auto records = FieldValues(req, RECORD_FIELD);
     if (records.size() != 1) {
-      SendError(res, 400, std::string("one ") + RECORD_FIELD + " field is required");
+      // Appended, not chained with +: GCC 12 takes the chain for an overflow (-Warray-bounds).
+      std::string message = "one ";
+      message += RECORD_FIELD;
+      message += " field is required";
+      SendError(res, 400, message);
       return;
     }
     recordText = records.front();
   } else {
     recordText = req.body;
   }
-  auto record = nlohmann::json::parse(recordText, nullptr, false);
-  if (record.is_discarded()) {
-    SendError(res, 400, "the install record is not JSON");
+  engine::JsonReadResult parsed = engine::parseJson(recordText, "the install record", RECORD_LIMITS);
+  if (!parsed) {
+    SendError(res, 400, parsed.error);  // "the install record: nested deeper than 32 levels"
     return;
   }
+  nlohmann::json record = std::move(*parsed.value);
   if (!record.is_object()) {
     SendError(res, 400, "the install record is not a JSON object");
     return;

@@ -1,7 +1,6 @@
 #include "tools/texts/game_texts.h"
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -14,19 +13,24 @@ namespace ink::texts {
 
 namespace {
 
-// The {n} placeholders of a text, as a sorted set.
+// The {n} placeholders of a text, as a sorted set. (Scanned by hand:
+// GCC 12's <regex> raises -Wmaybe-uninitialized false alarms.)
 std::set<std::string> Placeholders(const std::string& text) {
-  static const std::regex placeholder(R"(\{[0-9]+\})");
   std::set<std::string> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it) {
-    found.insert(it->str());
+  for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+    size_t end = open + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > open + 1 && end < text.size() && text[end] == '}') found.insert(text.substr(open, end - open + 1));
   }
   return found;
 }
 
 bool ValidId(const std::string& id) {
-  static const std::regex pattern("[a-z0-9_]+");
-  return std::regex_match(id, pattern);
+  if (id.empty()) return false;
+  for (char c : id) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
 }
 
 std::string Lower(std::string text) {

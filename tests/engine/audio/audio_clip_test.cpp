@@ -102,6 +102,9 @@ constexpr char kRiffNotWave[] = "RIFF\x24\0\0\0AVI LIST\0\0\0\0";
 constexpr char kNoDataChunk[] = "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0";
 constexpr char kZeroFrames[] =
     "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0";
+// A data chunk that claims 4 GB: SDL asked for 4 GB before reading it.
+constexpr char kDataClaims4Gb[] =
+    "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\xf0\xff\xff\xff\0\0\0\0";
 constexpr char kOggNotVorbis[] = "OggS\0\x02\0\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\x01\x13OpusHead";
 constexpr char kVorbisGarbage[] = "OggS\0\x02\0\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\x01\x1e\x01vorbis\xff\xff";
 
@@ -112,9 +115,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"riffNotWave", kRiffNotWave, sizeof kRiffNotWave - 1},
                       BadFile{"wavNoData", kNoDataChunk, sizeof kNoDataChunk - 1},
                       BadFile{"wavZeroFrames", kZeroFrames, sizeof kZeroFrames - 1},
+                      BadFile{"wavDataClaims4Gb", kDataClaims4Gb, sizeof kDataClaims4Gb - 1},
                       BadFile{"oggOpus", kOggNotVorbis, sizeof kOggNotVorbis - 1},
                       BadFile{"oggCorrupt", kVorbisGarbage, sizeof kVorbisGarbage - 1}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(WavStructure, ChunksBeyondTheFileAreRefusedBeforeSdlReadsThem) {
+  ScratchDir dir;
+  const auto file = dir / "claims.wav";
+  writeBytes(file, std::string(kDataClaims4Gb, sizeof kDataClaims4Gb - 1));
+  EXPECT_EQ(wavStructureProblem(file), "WAV file cut short (its \"data\" chunk claims 4294967280 bytes, 4 are left)");
+  std::string error;
+  EXPECT_FALSE(probeAudioFile(file, &error));
+  EXPECT_EQ(error, wavStructureProblem(file));
+  writeWav(file, 8000, 1, 8, 101);  // an odd data length
+  EXPECT_EQ(wavStructureProblem(file), "");
+  EXPECT_TRUE(probeAudioFile(file));
+}
 
 TEST(ClipCache, LoadsEachFileOnceByNormalisedPath) {
   ScratchDir dir;

@@ -119,3 +119,21 @@ TEST(JsonDocument, TypedMembersFallBackOnWrongTypesAndRanges) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// nlohmann's callback parser scans the parent at the end of every object:
+// 200000 sibling objects took minutes. The reader is linear (bench/core_bench
+// BM_ParseSiblingObjects keeps the figure); here it must just finish.
+TEST(JsonDocument, ManySiblingObjectsRead) {
+  std::string text = "[";
+  for (int i = 0; i < 200000; ++i) text += i ? ",{\"a\":1}" : "{\"a\":1}";
+  text += "]";
+  auto r = parseJson(text, "wide.json");
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.value->size(), 200000u);
+}
+
+}  // namespace
+}  // namespace engine

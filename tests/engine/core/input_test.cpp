@@ -75,7 +75,7 @@ TEST_F(InputTest, ScriptPlaysEventsInTheFirstFrameAtOrAfterTheirTime) {
 
 TEST_F(InputTest, ScriptErrorsNameTheLine) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   } cases[] = {
       {R"({"touch": "down", "x": 1, "y": 2})", "line 1: needs a number \"t\""},
@@ -88,10 +88,19 @@ TEST_F(InputTest, ScriptErrorsNameTheLine) {
       {R"({"t": 0, "tap": 3})", "needs the object path"},
       {R"({"t": 0, "tap": "UI/Btn", "key": "back"})", "one of"},
       {R"({"t": 0})", "needs \"touch\", \"key\" or \"tap\""},
+      // Values that would overflow later conversions, and hostile documents.
+      {R"({"t": 0, "touch": "down", "x": 3e38, "y": 2})", "line 1: \"x\" and \"y\" must be within -1000000..1000000"},
+      {R"({"t": 0, "touch": "down", "wx": 1, "wy": -1e7})", "\"wx\" and \"wy\" must be within"},
+      {R"({"t": 0, "touch": "down", "id": 99999999999, "x": 1, "y": 2})", "\"id\" must be a whole number 0..2147483647"},
+      {R"({"t": 0, "touch": "down", "id": -1, "x": 1, "y": 2})", "\"id\" must be a whole number"},
+      {R"({"t": 0, "touch": "down", "id": 1.5, "x": 1, "y": 2})", "\"id\" must be a whole number"},
+      {R"({"t": 1e400, "touch": "down", "x": 1, "y": 2})", "line 1: not JSON: number overflow"},
+      {R"({"t": 0, "t": 5, "touch": "down", "x": 1, "y": 2})", "key \"t\" given twice"},
+      {std::string(10000, '['), "nested deeper than"},
   };
   for (auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(InputScript::parse(c.text, &error)) << c.text;
+    EXPECT_FALSE(InputScript::parse(c.text, &error)) << c.text.substr(0, 80);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }

@@ -155,3 +155,88 @@ TEST_F(Templates, ResourcesLoadTextDataAndFolders) {
   EXPECT_FALSE(world().resources().loadData<Config>("Data/missing"));
   EXPECT_EQ(world().resources().loadAllTemplates("Levels").size(), 1u);
 }
+
+namespace {
+
+// {"roots": [...]} with `roots` plain objects, the first holding `children`
+// children, each object with `components` Recorder components.
+std::string wideDocument(int roots, int children, int components) {
+  std::string comps;
+  for (int i = 0; i < components; ++i) comps += std::string(i ? "," : "") + R"({"type": "Recorder"})";
+  std::string kids;
+  for (int i = 0; i < children; ++i) kids += std::string(i ? "," : "") + R"({"name": "c"})";
+  std::string doc = R"({"roots": [{"name": "r0", "components": [)" + comps + R"(], "children": [)" + kids + "]}";
+  for (int i = 1; i < roots; ++i) doc += R"(, {"name": "r"})";
+  return doc + "]}";
+}
+
+std::string nestedObjects(int depth) {
+  std::string doc = R"({"roots": [)";
+  for (int i = 0; i < depth; ++i) doc += R"({"name": "n", "children": [)";
+  doc += R"({"name": "leaf"})";
+  for (int i = 0; i < depth; ++i) doc += "]}";
+  return doc + "]}";
+}
+
+}  // namespace
+
+TEST_F(Templates, DocumentsBeyondTheLimitsAreRefusedWithAMessage) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"components", wideDocument(1, 0, 10001), "object 'r0': 10001 components are more than the 256 one object may have"},
+      {"children", wideDocument(1, 60000, 0), "more than 50000 objects in one document"},
+      {"roots", wideDocument(60000, 0, 0), "more than 50000 objects in one document"},
+      {"nesting", nestedObjects(100), "nested deeper than 64 levels"},
+      {"json nesting", std::string(100000, '['), "nested deeper than 256 levels"},
+      {"huge number", R"({"roots": [{"name": "x", "layer": 1e400}]})", "number overflow"},
+      {"layer beyond int", R"({"roots": [{"name": "x", "layer": 1e30}]})", "\"layer\" needs a whole number"},
+      {"wrong types", R"({"roots": [{"name": 5}]})", "type must be string, but is number"},
+      {"components not a list", R"({"roots": [{"name": "x", "components": {"type": "Recorder"}}]})",
+       "\"components\" needs an array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console().clear();
+    addResource("Prefabs/" + c.name + ".json", c.text);
+    EXPECT_EQ(world().instantiate("Prefabs/" + c.name), nullptr);
+    EXPECT_TRUE(console().contains(LogLevel::Warning, c.message)) << console().lines().back().text;
+  }
+  // Within the limits, documents load.
+  addResource("Prefabs/at_limits.json", wideDocument(100, 10000, 256));
+  SceneObject* o = world().instantiate("Prefabs/at_limits");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->transform().childCount(), 10000u);
+  EXPECT_EQ(o->getComponents<test::Recorder>().size(), 256u);
+  addResource("Prefabs/deep.json", nestedObjects(63));
+  EXPECT_NE(world().instantiate("Prefabs/deep"), nullptr);
+}
+
+TEST_F(Templates, NumbersOutOfTheirFieldsRangeKeepTheDefault) {
+  addResource("Prefabs/ranges.json", R"({"roots": [{"name": "x", "transform": {"position": [1e39, 0, 0]},
+      "components": [{"type": "Level", "fields": {
+        "number": 1e20, "radius": 1e39, "kind": 99999999999, "tint": [1, 2, 1e300], "points": [[0, 0], [3e38, 1e39]],
+        "label": ["not", "text"]}}]}]})");
+  SceneObject* o = world().instantiate("Prefabs/ranges");
+  ASSERT_EQ(o, nullptr) << "a transform that does not fit refuses the document";
+  EXPECT_TRUE(console().contains(LogLevel::Warning, "needs a number within the float range"));
+
+  addResource("Prefabs/fields.json", R"({"roots": [{"name": "x",
+      "components": [{"type": "Level", "fields": {
+        "number": 1e20, "radius": 1e39, "kind": 99999999999, "tint": [1, 2, 1e300], "points": [[0, 0], [3e38, 1e39]],
+        "label": ["not", "text"]}}]}]})");
+  o = world().instantiate("Prefabs/fields");
+  ASSERT_NE(o, nullptr);
+  const Level& lv = *o->getComponent<Level>();
+  EXPECT_EQ(lv.number, 0);
+  EXPECT_EQ(lv.radius, 0.5f);
+  EXPECT_EQ(lv.kind, Kind::Open);
+  EXPECT_EQ(lv.tint, Color::white());
+  EXPECT_TRUE(lv.points.empty());
+  EXPECT_EQ(lv.label, "");
+  for (const char* field : {"'number'", "'radius'", "'kind'", "'tint'", "'points'", "'label'"}) {
+    EXPECT_TRUE(console().contains(LogLevel::Warning, std::string("field ") + field)) << field;
+  }
+}

@@ -33,6 +33,12 @@ class FaultyFileSystem final : public PrefFileSystem {
     std::lock_guard lock(mutex_);
     openError_ = error;
   }
+  // Opening files for writing (Create, Replace) fails with `error`: a
+  // read-only folder. Reads still work.
+  void failWritableOpens(int error) {
+    std::lock_guard lock(mutex_);
+    writableOpenError_ = error;
+  }
   void failTruncates(int error) {
     std::lock_guard lock(mutex_);
     truncateError_ = error;
@@ -48,6 +54,7 @@ class FaultyFileSystem final : public PrefFileSystem {
     std::lock_guard lock(mutex_);
     writeFailIn_ = 0;
     openError_ = 0;
+    writableOpenError_ = 0;
     truncateError_ = 0;
     syncFailIn_ = 0;
   }
@@ -91,6 +98,7 @@ class FaultyFileSystem final : public PrefFileSystem {
     {
       std::lock_guard lock(mutex_);
       if (openError_ && mode != Mode::Directory) return openError_;
+      if (writableOpenError_ && (mode == Mode::Create || mode == Mode::Replace)) return writableOpenError_;
     }
     int e = real_->open(path, mode, fd);
     if (e == 0) {
@@ -188,6 +196,7 @@ class FaultyFileSystem final : public PrefFileSystem {
   std::map<int, std::filesystem::path> paths_;
   std::shared_ptr<Hook> hook_;
   int writeFailIn_ = 0;
+  int writableOpenError_ = 0;
   int writeError_ = 0;
   size_t writePartial_ = 0;
   int openError_ = 0;

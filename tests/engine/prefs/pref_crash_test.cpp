@@ -206,5 +206,21 @@ TEST_F(PrefCrashTest, KillsAroundTheCompactionRename) {
   }
 }
 
+// Two processes on one folder both wrote and both acknowledged; saves of one
+// were dropped at the next open. Now the second one never gets to write.
+TEST_F(PrefCrashTest, ASecondProcessOnTheFolderIsRefused) {
+  PrefStore mine(dir_);
+  mine.setInt("mine", 1);
+  ASSERT_TRUE(mine.save());
+  const ChildRun run = runWriter(dir_, std::chrono::milliseconds(50));
+  EXPECT_EQ(run.acked, 0) << "no save of the second process is acknowledged";
+  EXPECT_NE(run.failures.find("is in use by another preference store"), std::string::npos) << run.failures.substr(0, 200);
+  mine.setInt("mine", 2);
+  ASSERT_TRUE(mine.save());
+  PrefDump dump = dumpPrefsAsJson(dir_);
+  ASSERT_TRUE(dump.ok) << dump.error;
+  EXPECT_EQ(nlohmann::json::parse(dump.json), nlohmann::json({{"mine", 2}}));
+}
+
 }  // namespace
 }  // namespace engine

@@ -328,6 +328,79 @@ TEST_F(PrefRecoveryTest, ADamagedHeaderIsMovedAsideNotOverwritten) {
   EXPECT_EQ(dumpOf(dir_), "{\n  \"fresh\": 1\n}");
 }
 
+TEST_F(PrefRecoveryTest, EveryUnreadableLogSetAsideIsKept) {
+  std::string first = bytes_, second = bytes_;
+  first[1] = 'X';
+  second[2] = 'Y';
+  for (const std::string& damaged : {first, second}) {
+    writeFile(log(), damaged);
+    PrefStore p(dir_);
+    EXPECT_FALSE(p.hasKey("coins"));
+  }
+  EXPECT_EQ(readFile(dir_ / "prefs.log.unreadable"), first) << "the evidence of the first damage is kept";
+  EXPECT_EQ(readFile(dir_ / "prefs.log.unreadable-2"), second);
+}
+
+// ---------------------------------------------------------------- one store per folder
+
+TEST_F(PrefStoreTest, ASecondStoreOnTheFolderIsRefusedAndWritesNothing) {
+  ConsoleCapture capture;
+  {
+    PrefStore first(dir_);
+    EXPECT_FALSE(first.folderInUse());
+    first.setInt("a", 1);
+    ASSERT_TRUE(first.save());
+    {
+      PrefStore second(dir_);
+      EXPECT_TRUE(second.folderInUse());
+      EXPECT_TRUE(capture.contains(LogLevel::Warning, "is in use by another preference store"));
+      EXPECT_FALSE(second.hasKey("a")) << "it reads nothing either";
+      second.setInt("b", 2);
+      EXPECT_FALSE(second.save());
+      EXPECT_NE(second.lastError().find("in use"), std::string::npos) << second.lastError();
+      EXPECT_EQ(nlohmann::json::parse(dumpOf(dir_)), nlohmann::json({{"a", 1}})) << "the dump reads without the lock";
+    }
+    first.setInt("a", 3);
+    EXPECT_TRUE(first.save()) << first.lastError();
+  }
+  PrefStore again(dir_);
+  EXPECT_FALSE(again.folderInUse()) << "the lock goes with its store";
+  EXPECT_EQ(again.getInt("a"), 3);
+  EXPECT_FALSE(again.hasKey("b"));
+}
+
+TEST_F(PrefStoreTest, AReadOnlyFolderIsReadAndItsWritesRefused) {
+  {
+    PrefStore p(dir_);
+    p.setInt("level", 12);
+    p.setString("name", "ink");
+    ASSERT_TRUE(p.save());
+  }
+  const std::string before = readFile(log());
+  auto readOnly = std::make_shared<FaultyFileSystem>();
+  readOnly->failWritableOpens(EROFS);
+  ConsoleCapture capture;
+  {
+    PrefStore p(dir_, {.fileSystem = readOnly});
+    EXPECT_TRUE(p.readOnly());
+    EXPECT_EQ(p.getInt("level"), 12) << "the player's values are there";
+    EXPECT_EQ(p.getString("name"), "ink");
+    EXPECT_TRUE(capture.contains(LogLevel::Warning, "cannot be written; its 2 stored values are read"));
+    p.setInt("level", 13);
+    EXPECT_EQ(p.getInt("level"), 13) << "changes last this run";
+    EXPECT_FALSE(p.save());
+    EXPECT_FALSE(p.save());
+    EXPECT_NE(p.lastError().find("cannot be written"), std::string::npos) << p.lastError();
+    EXPECT_EQ(capture.count("the changes last only this run"), 1u) << "warned once";
+  }
+  EXPECT_EQ(readFile(log()), before) << "nothing written";
+  // An empty read-only folder starts empty.
+  fs::remove(log());
+  PrefStore empty(dir_, {.fileSystem = readOnly});
+  EXPECT_TRUE(empty.readOnly());
+  EXPECT_FALSE(empty.hasKey("level"));
+}
+
 TEST_F(PrefStoreTest, ALeftoverCompactionFileIsIgnoredAndRemoved) {
   {
     PrefStore p(dir_);
