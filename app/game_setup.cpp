@@ -6,6 +6,7 @@
 #include "app/game_time.h"
 #include "app/popup_setting.h"
 #include "app/scene_config.h"
+#include "app/scene_splash.h"
 #include "app/ui_kit_showcase.h"
 #include "app/settings/game_setting.h"
 #include "data/data_components.h"
@@ -34,6 +35,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
   RegisterSceneLoading(registry);
+  RegisterSceneSplash(registry);
   RegisterPopupSetting(registry);
   RegisterSessionComponents(registry);
   RegisterUIKitShowcase(registry);

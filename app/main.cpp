@@ -9,6 +9,8 @@
 #include "engine/base/console.h"
 #include "engine/core/resources.h"
 #include "analytics/analytics_services.h"
+#include "analytics/kx_game_log.h"
+#include "analytics/my_adjust.h"
 #include "app/game_setup.h"
 #include "gameplay/level_tryout.h"
 #include "gameplay/main_game_autoplay.h"
@@ -22,10 +24,10 @@
 #endif
 
 namespace {
-// The scene a run without --scene shows: the game (until the start-up
-// scene takes its place in front of it).
-constexpr const char* kFirstScene = "MainGame";
-// The scene --autoplay plays.
+// The scene a run without --scene shows: the start-up scene, which starts
+// the services and then enters the game.
+constexpr const char* kFirstScene = "SplashScreen";
+// The scene --autoplay plays (directly, or after the start-up scene).
 constexpr const char* kAutoplayScene = "MainGame";
 
 std::string parseCount(const std::string& v, std::optional<int>& out, const char* what) {
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   // run that cannot do it ends with one message and exit code 2.
   engine::Resources resources(options.resourcesDir);
   if (options.scene.empty()) options.scene = kFirstScene;
-  if (autoplay && options.scene != kAutoplayScene) {
+  if (autoplay && options.scene != kAutoplayScene && options.scene != kFirstScene) {
     std::cerr << "inktrail: --autoplay plays the " << kAutoplayScene << " scene; " << options.scene << " is not it\n";
     return 2;
   }
@@ -112,14 +114,21 @@ int main(int argc, char** argv) {
   if (!eng.startupError().empty()) return 2;  // the reason is on the console
   ink::SetUpGame(eng, platformSettings);
   eng.world().setService<ink::LevelTryoutOptions>(&tryout);
-  // The vendor stand-ins' clients live as long as the engine runs; declared
-  // after it, they go first.
-  ink::AnalyticsServices analyticsServices(eng.world());
+  // The analytics clients end with the World (a persistent object owns
+  // them), so the app's quit hooks, which run as the engine goes, still
+  // report to this run's records. The acquisition clients live as long as
+  // the engine runs; declared after it, they go first.
+  ink::AnalyticsServices::Current();
   platform::AcquisitionServices acquisitionServices(eng.world(), platformSettings);
   if (!eng.loadFirstScene()) {
     std::cerr << "inktrail: the scene '" << options.scene << "' could not be loaded\n";
     return 2;
   }
   if (autoplay) eng.world().createObject("MainGameAutoplay").addComponent<ink::MainGameAutoplay>().m_Levels = *autoplay;
-  return eng.run();
+  const int code = eng.run();
+  // The event logger's attribution leg holds the attribution client: it is
+  // taken away, and the logger finishes, before the client goes.
+  ink::MyAdjust::StopAdjust();
+  ink::KXGameLog::Flush();
+  return code;
 }
