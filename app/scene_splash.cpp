@@ -34,6 +34,17 @@ namespace ink {
 
 namespace {
 constexpr const char* PREF_SHOW_BANNER = "show_banner";
+
+// The status's name, as the client's enumeration spells it.
+std::string_view FetchStatusName(platform::LastFetchStatus status) {
+  switch (status) {
+    case platform::LastFetchStatus::NoFetchYet: return "NoFetchYet";
+    case platform::LastFetchStatus::Pending: return "Pending";
+    case platform::LastFetchStatus::Success: return "Success";
+    case platform::LastFetchStatus::Failure: return "Failure";
+  }
+  return "Failure";
+}
 }  // namespace
 
 void SceneSplash::start() { startRoutine(StartRoutine(), "SplashStart"); }
@@ -53,7 +64,7 @@ engine::Routine SceneSplash::StartRoutine() {
   const engine::Outcome<platform::FetchInfo> outcome =
       co_await init.within(Constants::FIREBASE_LOAD_TIMEOUT, engine::TimeSource::Real);
   if (outcome.completed() && outcome.value) {
-    const std::string status(platform::toString(outcome.value->lastFetchStatus));
+    const std::string status(FetchStatusName(outcome.value->lastFetchStatus));
     SimpleLog::Log("Firebase: " + status);
     SetState("Init firebase complete: " + status);
   } else if (outcome.completed()) {
