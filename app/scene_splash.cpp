@@ -59,6 +59,7 @@ engine::Routine SceneSplash::StartRoutine() {
   engine::Future<platform::FetchInfo> init = MyFirebase::StartTask(MyFirebase::InitAsync(), "InitAsync");
   if (!init.valid()) {
     SimpleLog::Log("Firebase null");
+    if (waitFirebaseComplete) OnFirebaseComplete();
     co_return;
   }
   const engine::Outcome<platform::FetchInfo> outcome =
@@ -74,6 +75,7 @@ engine::Routine SceneSplash::StartRoutine() {
   } else {
     SimpleLog::Log(outcome.errorMessage());
   }
+  if (waitFirebaseComplete) OnFirebaseComplete();
 }
 
 void SceneSplash::OnFirebaseComplete() {
