@@ -8,6 +8,7 @@
 #include "engine/app/engine.h"
 #include "engine/base/console.h"
 #include "engine/core/resources.h"
+#include "ads/ad_mediation_mgr.h"
 #include "analytics/analytics_services.h"
 #include "app/game_setup.h"
 #include "gameplay/level_tryout.h"
@@ -116,6 +117,12 @@ int main(int argc, char** argv) {
   // after it, they go first.
   ink::AnalyticsServices analyticsServices(eng.world());
   platform::AcquisitionServices acquisitionServices(eng.world(), platformSettings);
+  // Until the start-up scene runs in front of the game, the game starts the
+  // ad networks itself (the in-house or IronSrc path, by "mediation_type").
+  if (options.scene == kFirstScene) {
+    ink::AdMediationMgr::InitAds();
+    ink::AdMediationMgr::LoadConfigs();
+  }
   if (!eng.loadFirstScene()) {
     std::cerr << "inktrail: the scene '" << options.scene << "' could not be loaded\n";
     return 2;
