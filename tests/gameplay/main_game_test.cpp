@@ -9,11 +9,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "ads/ad_mediation_mgr.h"
+#include "ads/ad_utils.h"
+#include "ads/common/ad_controller.h"
+#include "analytics/game_player_prefs.h"
 #include "app/popup_setting.h"
 #include "engine/app/engine.h"
 #include "gameplay/game_config.h"
 #include "gameplay/game_utils.h"
+#include "gameplay/hint_point_controller.h"
+#include "engine/components/sprite_renderer.h"
 #include "gameplay/main_game_autoplay.h"
+#include "gameplay/popup_offer_hint.h"
 #include "gameplay/popup_shop.h"
 #include "tests/gameplay/main_game_fixture.h"
 #include "ui/ol_popup_loading.h"
@@ -60,7 +67,35 @@ class MainGame : public MainGameFixture {
     });
     loadGame();
   }
+  // The same player with the ad networks started as the start-up does (the
+  // IronSrc path), the sandbox's IronSource network set up with `ironsrc`.
+  void playWithAdsFrom(int level, const std::string& ironsrc) {
+    setAds(R"({"ironsrc": )" + ironsrc + "}");
+    open(options());
+    prefs([level](engine::PrefStore& p) {
+      p.setInt("cur_lv", level);
+      p.setInt("unlock_lv", level);
+      p.setInt("finish_tut_play", 1);
+      p.setInt("finish_tut_hint", 1);
+    });
+    AdMediationMgr::InitAds();
+    AdMediationMgr::LoadConfigs();
+    loadGame();
+    run(1.0);  // the first loads answer
+  }
+  void TearDown() override { AdBannerHandOff::Install({}); }
+  // The game's events after lv_start, in order.
+  std::vector<std::string> eventsAfterStart() {
+    std::vector<std::string> out;
+    for (const Json& e : gameEvents()) {
+      if (e["name"] != "lv_start") out.push_back(e["name"]);
+    }
+    return out;
+  }
+  bool messageShown() { return PopupMessage::instance && PopupMessage::instance->IsVisible(); }
 };
+
+const std::string kQuickAds = R"({"load_latency_seconds": 0.1, "video_seconds": 1.5, "close_button_seconds": 0.5)";
 
 const std::vector<std::string> kLevelSet = {"lv_cur", "lv_unlock", "lv_max", "count_draw", "time_in_level", "use_hint"};
 const std::vector<std::string> kLevelSetTypes = {"int", "int", "int", "int", "float", "int"};
@@ -342,6 +377,95 @@ TEST_F(MainGame, AHintByVideoWithoutAVideoSaysSoAndShowsNoHint) {
   tap(PopupMessage::instance->m_BtnMiddle.get());
   run(0.5);
   EXPECT_FALSE(PopupMessage::instance->IsVisible());
+}
+
+TEST_F(MainGame, AHintByVideoShowsOnlyWhenTheVideoWasWatchedToTheEnd) {
+  const struct {
+    const char* name;
+    std::string ironsrc;
+    bool hint;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"watched", kQuickAds + "}", true, {"hint_click", "hint_success"}},
+      {"closed early", kQuickAds + R"(, "player": "close_early", "watch_seconds": 0.6})", false,
+       {"hint_click", "hint_fail"}},
+      {"no fill", kQuickAds + R"(, "fill": 0})", false, {"hint_click", "hint_fail", "hint_fail_no_video"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    playWithAdsFrom(5, c.ironsrc);
+    tap(game().m_BtnHint.get());
+    ASSERT_TRUE(runUntil([&] { return eventsAfterStart().size() >= c.events.size(); }, 10));
+    run(0.5);
+    EXPECT_EQ(eventsAfterStart(), c.events);
+    EXPECT_EQ(game().USING_HINT, c.hint);
+    EXPECT_EQ(shown(game().m_BtnHint.get()), !c.hint) << "hidden while the hint is in use";
+    EXPECT_EQ(level().m_ListHintPoint.front()->m_SpriteRender->enabled(), c.hint) << "the points revealed";
+    EXPECT_FALSE(OLPopupLoading::getInstance()->IsShowing());
+    // The message only when no video can be shown at all.
+    EXPECT_EQ(messageShown(), c.events.back() == "hint_fail_no_video");
+    if (c.hint) {
+      EXPECT_EQ(value(last(gameEvents(), "hint_success"), "use_hint"), 1);
+    }
+  }
+}
+
+TEST_F(MainGame, TheOfferPopupGivesAsManyCreditsAsItShowsForAWatchedVideo) {
+  for (bool fills : {false, true}) {  // one data folder: the credits add up
+    SCOPED_TRACE(fills);
+    playWithAdsFrom(5, kQuickAds + (fills ? "}" : R"(, "fill": 0})"));
+    PopupOfferHint& offer = *game().m_PopupOfferHint.get();
+    offer.Show();
+    run(0.6);
+    EXPECT_EQ(offer.m_LbNumberHintReward->text, "+3");
+    tap(offer.m_BtnWatchVideo.get());
+    if (fills) {
+      ASSERT_TRUE(runUntil([&] { return !offer.IsVisible(); }, 10)) << "closes once the reward is earned";
+      EXPECT_EQ(engine().prefs().getInt("hint", -1), 3);
+      EXPECT_FALSE(game().USING_HINT) << "credits, not a hint";
+    } else {
+      EXPECT_TRUE(messageShown());
+      EXPECT_EQ(PopupMessage::instance->m_LbMsg->text, "No video available now!");
+      EXPECT_TRUE(offer.IsVisible());
+      EXPECT_EQ(engine().prefs().getInt("hint", 0), 0);
+    }
+  }
+}
+
+// ---- the level-complete popup and its interstitial -----------------------------------
+
+TEST_F(MainGame, NextStartsTheNextLevelOnlyAfterAPacedInterstitialCloses) {
+  const struct {
+    const char* name;
+    bool paceAllows;  // the last advert closed long ago
+    bool adShows;
+  } cases[] = {{"paced interstitial", true, true}, {"refused by the pace", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    playWithAdsFrom(4, kQuickAds + "}");
+    win();
+    PopupMissionComplete& popup = *game().m_PopupMissionComplete.get();
+    ASSERT_TRUE(runUntil([&] { return shown(popup.m_BtnNext.get()); }, 5));
+    run(0.6);
+    ASSERT_TRUE(AdUtils::CanShowInterstitial());
+    GamePlayerPrefs::SetDouble(GamePlayerPrefs::PREF_INTERS_LAST_CLOSE_TIME,
+                               c.paceAllows ? AdUtils::Now() - 1000 : AdUtils::Now());
+    tap(popup.m_BtnNext.get());
+    EXPECT_FALSE(shown(popup.m_BtnNext.get())) << "it cannot be pressed twice";
+    if (c.adShows) {
+      EXPECT_TRUE(game().IS_END_LEVEL) << "waits for the advert";
+      EXPECT_EQ(levelLabel(), "LEVEL 4");
+      ASSERT_TRUE(runUntil([&] { return sandbox().fullScreenShowing(); }, 2));
+      while (sandbox().fullScreenShowing()) {
+        EXPECT_TRUE(game().IS_END_LEVEL);
+        step();
+      }
+      ASSERT_TRUE(runUntil([&] { return !game().IS_END_LEVEL; }, 2));
+    }
+    EXPECT_FALSE(game().IS_END_LEVEL);
+    EXPECT_EQ(levelLabel(), "LEVEL 5");
+    EXPECT_EQ(engine().prefs().getInt("cur_lv", 0), 5);
+  }
 }
 
 // ---- time in level -------------------------------------------------------------------

@@ -26,6 +26,7 @@ class ScriptedTap : public test::EngineFixture {
     o.screenWidth = 160;
     o.screenHeight = 284;
     o.inputScript = file;
+    o.seconds = 0.4;  // run() ends there
     boot(o);
     SceneObject& menu = world().createObject("Menu");
     menu.addComponent<Canvas>();
@@ -54,10 +55,8 @@ class ScriptedTap : public test::EngineFixture {
 TEST_F(ScriptedTap, PressesTheCentreOfTheElementAtThePath) {
   bootWith(R"({"t": 0.05, "tap": "Menu/Play"}
 {"t": 0.20, "tap": "Menu/Play", "id": 3})");
-  runFor(0.4);
-  EXPECT_EQ(clicks, 2);
-  EXPECT_FALSE(engine().failed());
   EXPECT_EQ(engine().run(), 0);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(ScriptedTap, WhatCannotBeTappedFailsTheRunNamingThePath) {
@@ -65,7 +64,7 @@ TEST_F(ScriptedTap, WhatCannotBeTappedFailsTheRunNamingThePath) {
 {"t": 0.10, "tap": "Menu/Hidden"}
 {"t": 0.15, "tap": "Thing"}
 {"t": 0.20, "tap": "Menu/Play"})");
-  runFor(0.4);
+  EXPECT_EQ(engine().run(), 1);
   EXPECT_TRUE(engine().failed());
   EXPECT_TRUE(console().contains(LogLevel::Error, "taps.jsonl: line 1: tap \"Menu/Nope\": no such object"));
   EXPECT_TRUE(console().contains(LogLevel::Error, "line 2: tap \"Menu/Hidden\": is inactive"));
