@@ -317,6 +317,22 @@ TEST_F(SceneSplashTest, AnOpeningInterstitialThatCannotShowNeverHoldsTheGameBack
   }
 }
 
+// The bound counts only time in the foreground: an advert on screen longer
+// than OPEN_AD_WAIT_SECONDS is watched to its end, and the game comes after.
+TEST_F(SceneSplashTest, ALongOpeningInterstitialIsNotCutShort) {
+  setAds(R"({"ironsrc": {"video_seconds": 14}})");
+  earlierRun(1);
+  startApp();
+  const std::optional<double> arrived = gameArrives(5.5 + 14 + 3);
+  ASSERT_TRUE(arrived);
+  const std::optional<Record> closed = first(adEvent("close"));
+  ASSERT_TRUE(closed);
+  EXPECT_GE(*arrived, closed->at);
+  EXPECT_GE(*arrived, 5.5 + 14);
+  EXPECT_EQ(countEvent("inter_splash_success"), 2u);
+  EXPECT_EQ(countEvent("inter_splash_fail"), 0u);
+}
+
 // The service start-up step, as the stand-ins record it: the remote values
 // of the earlier run are active before anything reads them, the mediation
 // (here the in-house path, by the earlier run's "mediation_type" 0) starts
