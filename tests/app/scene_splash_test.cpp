@@ -215,6 +215,8 @@ TEST_F(SceneSplashTest, FirstSessionEntersTheGameAfterThreeSecondsWithoutAnOpeni
   EXPECT_FALSE(splash_->OpeningAdDue());
   EXPECT_TRUE(splash_->m_AnimLoading->activeSelf()) << "the loading animation shows while it waits";
   EXPECT_EQ(splash_->m_LbState->text, "Init firebase...");
+  run(1);
+  EXPECT_EQ(splash_->m_LbState->text, "Init firebase...") << "a failed fetch (no source) leaves the status line";
 
   const std::optional<double> arrived = gameArrives(5);
   ASSERT_TRUE(arrived);
