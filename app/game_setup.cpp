@@ -4,8 +4,10 @@
 #include "ads/ads_components.h"
 #include "analytics/analytics_components.h"
 #include "app/game_time.h"
+#include "app/popup_setting.h"
 #include "app/scene_config.h"
 #include "app/scene_demo_common.h"
+#include "app/scene_splash.h"
 #include "app/ui_kit_showcase.h"
 #include "app/settings/game_setting.h"
 #include "data/data_components.h"
@@ -15,6 +17,7 @@
 #include "gameplay/game_config.h"
 #include "gameplay/game_utils.h"
 #include "gameplay/gameplay_components.h"
+#include "gameplay/session_components.h"
 #include "platform/sandbox.h"
 #include "ui/ui_components.h"
 #include "utils/utils_components.h"
@@ -33,6 +36,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterGameplayComponents(registry);
   RegisterGameTime(registry);
   RegisterSceneLoading(registry);
+  RegisterSceneSplash(registry);
+  RegisterPopupSetting(registry);
+  RegisterSessionComponents(registry);
   RegisterUIKitShowcase(registry);
   RegisterDemoScenes(registry);
   // The advert pacing reads the game's progression and tunables (ads/ sits

@@ -1,6 +1,5 @@
 // inktrail: the game's executable.
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,8 +9,11 @@
 #include "engine/base/console.h"
 #include "engine/core/resources.h"
 #include "analytics/analytics_services.h"
+#include "analytics/kx_game_log.h"
+#include "analytics/my_adjust.h"
 #include "app/game_setup.h"
 #include "gameplay/level_tryout.h"
+#include "gameplay/main_game_autoplay.h"
 #include "localization/device_language.h"
 #include "gameplay/resource_manager.h"
 #include "platform/acquisition_services.h"
@@ -22,9 +24,24 @@
 #endif
 
 namespace {
-// The scene a run without --scene shows, until the game's start-up scene
-// takes its place.
-constexpr const char* kFirstScene = "Showcase";
+// The scene a run without --scene shows: the start-up scene, which starts
+// the services and then enters the game.
+constexpr const char* kFirstScene = "SplashScreen";
+// The scene --autoplay plays (directly, or after the start-up scene).
+constexpr const char* kAutoplayScene = "MainGame";
+
+std::string parseCount(const std::string& v, std::optional<int>& out, const char* what) {
+  try {
+    size_t used = 0;
+    const int n = std::stoi(v, &used);
+    if (used == v.size() && n >= 1) {
+      out = n;
+      return {};
+    }
+  } catch (const std::exception&) {
+  }
+  return std::string("needs ") + what;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,17 +50,11 @@ int main(int argc, char** argv) {
   platform::RegisterPlatformOptions(cli, platformSettings);
   ink::LevelTryoutOptions tryout;  // read by the LevelTry scene
   cli.addOption({"level", "N", "level asset the LevelTry scene plays (Levels/LV_N)", [&tryout](const std::string& v) {
-                   try {
-                     size_t used = 0;
-                     const int n = std::stoi(v, &used);
-                     if (used == v.size() && n >= 1) {
-                       tryout.level = n;
-                       return std::string();
-                     }
-                   } catch (const std::exception&) {
-                   }
-                   return std::string("needs a level asset number (1 or more)");
+                   return parseCount(v, tryout.level, "a level asset number (1 or more)");
                  }});
+  std::optional<int> autoplay;  // --autoplay N: wins to play in the main game
+  cli.addOption({"autoplay", "N", "play N levels of the main game as a player would, one line per level",
+                 [&autoplay](const std::string& v) { return parseCount(v, autoplay, "a number of levels (1 or more)"); }});
   std::optional<std::string> deviceLanguage;  // --language; else the locale
   ink::DeviceLanguage::AddOption(cli, deviceLanguage);
   auto parsed = cli.parse(argc, argv);
@@ -70,12 +81,10 @@ int main(int argc, char** argv) {
   // Everything the options ask for is checked before the first frame: a
   // run that cannot do it ends with one message and exit code 2.
   engine::Resources resources(options.resourcesDir);
-  if (options.scene.empty()) {
-    options.scene = kFirstScene;
-    std::string scenes;
-    for (const std::string& path : resources.list("Scenes", {".json"}))
-      scenes += (scenes.empty() ? "" : ", ") + std::filesystem::path(path).filename().string();
-    std::cerr << "inktrail: no --scene given; showing " << kFirstScene << " (scenes: " << scenes << ")\n";
+  if (options.scene.empty()) options.scene = kFirstScene;
+  if (autoplay && options.scene != kAutoplayScene && options.scene != kFirstScene) {
+    std::cerr << "inktrail: --autoplay plays the " << kAutoplayScene << " scene; " << options.scene << " is not it\n";
+    return 2;
   }
   if (!resources.exists("Scenes/" + options.scene, {".json"})) {
     std::cerr << "inktrail: no scene named '" << options.scene << "' in " << options.resourcesDir.string() << "\n";
@@ -105,13 +114,21 @@ int main(int argc, char** argv) {
   if (!eng.startupError().empty()) return 2;  // the reason is on the console
   ink::SetUpGame(eng, platformSettings);
   eng.world().setService<ink::LevelTryoutOptions>(&tryout);
-  // The vendor stand-ins' clients live as long as the engine runs; declared
-  // after it, they go first.
-  ink::AnalyticsServices analyticsServices(eng.world());
+  // The analytics clients end with the World (a persistent object owns
+  // them), so the app's quit hooks, which run as the engine goes, still
+  // report to this run's records. The acquisition clients live as long as
+  // the engine runs; declared after it, they go first.
+  ink::AnalyticsServices::Current();
   platform::AcquisitionServices acquisitionServices(eng.world(), platformSettings);
   if (!eng.loadFirstScene()) {
     std::cerr << "inktrail: the scene '" << options.scene << "' could not be loaded\n";
     return 2;
   }
-  return eng.run();
+  if (autoplay) eng.world().createObject("MainGameAutoplay").addComponent<ink::MainGameAutoplay>().m_Levels = *autoplay;
+  const int code = eng.run();
+  // The event logger's attribution leg holds the attribution client: it is
+  // taken away, and the logger finishes, before the client goes.
+  ink::MyAdjust::StopAdjust();
+  ink::KXGameLog::Flush();
+  return code;
 }

@@ -1,5 +1,6 @@
 #include "platform/record_files.h"
 
+#include <mutex>
 #include <system_error>
 
 #include "engine/base/json_document.h"
@@ -59,7 +60,33 @@ std::string dumpLine(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+namespace {
+
+struct RecordWatch {
+  std::mutex mutex;
+  RecordWatcher watcher;
+};
+RecordWatch& recordWatch() {
+  static RecordWatch w;
+  return w;
+}
+void notifyRecordWatcher(const std::filesystem::path& file, std::string_view content) {
+  RecordWatch& w = recordWatch();
+  std::lock_guard lock(w.mutex);
+  if (w.watcher) w.watcher(file, content);
+}
+
+}  // namespace
+
+RecordWatcher setRecordWatcher(RecordWatcher watcher) {
+  RecordWatch& w = recordWatch();
+  std::lock_guard lock(w.mutex);
+  std::swap(w.watcher, watcher);
+  return watcher;
+}
+
 std::string writeFileAtomically(const std::filesystem::path& file, std::string_view content) {
+  notifyRecordWatcher(file, content);
   std::error_code ec;
   if (file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -117,7 +144,9 @@ std::string JsonLinesFile::open(const std::filesystem::path& file) {
 
 bool JsonLinesFile::append(const nlohmann::ordered_json& line) {
   if (!out_.is_open()) return false;
-  out_ << dumpLine(line) << '\n';
+  const std::string text = dumpLine(line);
+  notifyRecordWatcher(path_, text);
+  out_ << text << '\n';
   out_.flush();
   return static_cast<bool>(out_);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ std::string writeFileAtomically(const std::filesystem::path& file, std::string_v
 // engine::readStoredJson (engine/base/stored_file.h) instead, which sets a
 // bad file aside.
 std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string* error);
+
+// Sees every record the stand-ins write, as it is written: the file and
+// the line appended or the whole document. A debugging and test aid (the
+// order in which the services were reached, across all of them); none by
+// default. Calls are serialised, from whichever thread writes; the watcher
+// must not write records itself.
+using RecordWatcher = std::function<void(const std::filesystem::path& file, std::string_view content)>;
+// Sets the watcher (an empty one stops watching); answers the previous one.
+RecordWatcher setRecordWatcher(RecordWatcher watcher);
 
 // An append-only JSON-lines record of one run. open() moves the record of
 // the previous run aside to "<stem>.previous<ext>" (replacing an older one)

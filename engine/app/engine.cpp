@@ -1,6 +1,7 @@
 #include "engine/app/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include "engine/app/frame_pacer.h"
 #include "engine/app/showcase_ui.h"
 #include "engine/app/window_events.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_registry.h"
 #include "engine/net/http_client.h"
 #include "engine/prefs/pref_store.h"
@@ -23,7 +25,33 @@ namespace engine {
 
 namespace {
 Engine* g_engine = nullptr;  // the running Engine (one at a time)
+
+// A scripted tap's point: the centre of the UI element at the object path.
+// Of several objects at that path, the first active one.
+std::optional<Vec2> uiTapPoint(World& world, const std::string& path, std::string* error) {
+  const size_t slash = path.find('/');
+  const std::string_view first = std::string_view(path).substr(0, slash);
+  const std::string_view rest = slash == std::string::npos ? std::string_view{} : std::string_view(path).substr(slash + 1);
+  SceneObject* found = nullptr;
+  for (SceneObject* root : world.rootObjects()) {
+    if (root->destroyed() || root->name() != first) continue;
+    Transform* t = rest.empty() ? &root->transform() : root->transform().find(rest);
+    if (!t) continue;
+    SceneObject& o = t->gameObject();
+    if (!found || (!found->activeInHierarchy() && o.activeInHierarchy())) found = &o;
+  }
+  auto fail = [&](const char* why) -> std::optional<Vec2> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (!found) return fail("no such object");
+  if (!found->activeInHierarchy()) return fail("is inactive");
+  const RectTransform* rect = found->getComponent<RectTransform>();
+  if (!rect) return fail("is not a UI element (no RectTransform)");
+  const Rect r = rect->screenRect();
+  return Vec2{r.x + r.width / 2, r.y + r.height / 2};
 }
+}  // namespace
 
 Engine* Engine::current() { return g_engine; }
 
@@ -111,6 +139,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     std::string error;
     script_ = InputScript::load(options_.inputScript.string(), &error);
     if (!script_) failStart("input script " + error);
+    else script_->setTapLocator(&uiTapPoint);
   }
   for (const Screenshot& shot : options_.screenshots) {
     // A folder that cannot be made fails now, not seconds into the run.
@@ -159,14 +188,24 @@ void Engine::setReachable(bool reachable) {
   http_->setReachable(reachable);
 }
 
+void Engine::fail(const std::string& message) {
+  console::error(message);
+  failed_ = true;
+}
+
 void Engine::frame() {
+  const auto began = std::chrono::steady_clock::now();
   if (render_ && !render_->renderer().headless()) {
     if (pumpWindowEvents(*world_, render_->renderer())) quit();
   }
-  if (script_) script_->feed(*world_);
+  if (script_) {
+    script_->feed(*world_);
+    for (const std::string& e : script_->takeErrors()) fail("input script " + options_.inputScript.string() + ": " + e);
+  }
   world_->step();
   takeDueScreenshots(world_->time().realtimeSinceStartup);
   if (render_) render_->present();
+  frameStats_.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
 void Engine::takeDueScreenshots(double now) {

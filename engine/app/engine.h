@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/app/command_line.h"
+#include "engine/app/frame_stats.h"
 #include "engine/core/input_script.h"
 #include "engine/core/world.h"
 
@@ -77,6 +78,12 @@ class Engine {
   const std::string& startupError() const { return startupError_; }
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Something the run was asked to do failed (a driver of the game, say):
+  // the message goes to the console as an error and run() answers 1.
+  void fail(const std::string& message);
+  bool failed() const { return failed_; }
+  // The wall-clock time of every frame so far.
+  const FrameStats& frameStats() const { return frameStats_; }
 
   // Network reachability also switches the HTTP client.
   void setReachable(bool reachable);
@@ -95,6 +102,7 @@ class Engine {
   std::unique_ptr<TweenService> tweens_;
   std::unique_ptr<RenderSystem> render_;
   std::optional<InputScript> script_;
+  FrameStats frameStats_;
   std::vector<Screenshot> pendingShots_;
   bool quitRequested_ = false;
   bool failed_ = false;

@@ -46,7 +46,18 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     e.line = number;
     e.t = j["t"].get<double>();
     if (e.t < 0) return fail("\"t\" must not be negative");
-    if (j.contains("key")) {
+    if (j.contains("tap")) {
+      if (!j["tap"].is_string() || j["tap"].get<std::string>().empty())
+        return fail("\"tap\" needs the object path of a UI element, such as \"UI/BtnPlay\"");
+      if (j.contains("touch") || j.contains("key")) return fail("give one of \"touch\", \"key\" or \"tap\"");
+      e.tap = j["tap"].get<std::string>();
+      e.event.kind = InputEvent::Kind::Down;
+      if (j.contains("id")) {
+        const auto id = jsonToInt(j["id"], 0, std::numeric_limits<int>::max());
+        if (!j["id"].is_number_integer() || !id) return fail("\"id\" must be a whole number 0..2147483647");
+        e.event.id = static_cast<int>(*id);
+      }
+    } else if (j.contains("key")) {
       if (j["key"] != "back") return fail("unknown key (only \"back\")");
       e.event.kind = InputEvent::Kind::Back;
     } else if (j.contains("touch") && j["touch"].is_string()) {
@@ -74,7 +85,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       e.event.position = {static_cast<float>(px), static_cast<float>(py)};
       e.world = world;
     } else {
-      return fail("needs \"touch\" or \"key\"");
+      return fail("needs \"touch\", \"key\" or \"tap\"");
     }
     s.events_.push_back(e);
   }
@@ -102,11 +113,33 @@ std::optional<InputScript> InputScript::load(const std::string& file, std::strin
   return s;
 }
 
+std::vector<std::string> InputScript::takeErrors() {
+  std::vector<std::string> out;
+  out.swap(errors_);
+  return out;
+}
+
 void InputScript::feed(World& world) {
+  // A tap that went down in the last frame lifts in this one.
+  for (const InputEvent& up : pendingUps_) world.input().push(up);
+  pendingUps_.clear();
   // The frame about to run reads the clock at this time.
   const double now = world.clock().now();
   while (next_ < events_.size() && events_[next_].t <= now + 1e-9) {
     ScriptedEvent e = events_[next_++];
+    if (!e.tap.empty()) {
+      std::string why;
+      std::optional<Vec2> at = locator_ ? locator_(world, e.tap, &why) : std::nullopt;
+      if (!at) {
+        if (!locator_) why = "no UI to tap in this run";
+        errors_.push_back("line " + std::to_string(e.line) + ": tap \"" + e.tap + "\": " + why);
+        continue;
+      }
+      e.event.position = *at;
+      world.input().push(e.event);
+      pendingUps_.push_back({InputEvent::Kind::Up, e.event.id, *at});
+      continue;
+    }
     if (e.world) {
       if (Camera* cam = world.mainCamera()) {
         Vec3 s = cam->worldToScreenPoint({e.event.position.x, e.event.position.y, 0});

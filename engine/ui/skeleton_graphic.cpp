@@ -10,7 +10,7 @@ namespace engine {
 
 SkeletonGraphic::SkeletonGraphic()
     : pose_(std::make_unique<anim::Skeleton>(nullptr)),
-      state_(std::make_unique<anim::AnimationState>(nullptr)) {}
+      state_(std::make_unique<anim::AnimationState>(pose_->sharedData())) {}
 
 SkeletonGraphic::~SkeletonGraphic() = default;
 
@@ -50,7 +50,9 @@ bool SkeletonGraphic::load() {
   data_ = data;
   // A null data gives an empty skeleton and a state without animations.
   pose_ = std::make_unique<anim::Skeleton>(data);
-  auto state = std::make_unique<anim::AnimationState>(data);
+  // The state is built on the pose's own data: without a resource that is
+  // the pose's empty data, so applying the state to it is never a mismatch.
+  auto state = std::make_unique<anim::AnimationState>(pose_->sharedData());
   state->setTimeScale(timeScale);
   state_ = std::move(state);
   if (data_ && !animation.empty()) state_->setAnimation(0, animation, loop);

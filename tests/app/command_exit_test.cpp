@@ -61,6 +61,9 @@ TEST_F(CommandExit, WhatCannotBeDoneFailsBeforeTheRunNamingWhy) {
       {"--scene Showcase --frames 1 --input '" + script.string() + "'", 2, "bad.jsonl: line 3: "},
       {"--scene Showcase --frames 1 --screenshot '" + (blocked / "a.png").string() + "@0'", 2, "cannot be written"},
       {"--scene Showcase --frames 1 --screenshot '" + dir_.path().string() + "@0'", 2, "cannot be written"},
+      {"--scene Showcase --autoplay 2 --frames 1", 2, "--autoplay plays the MainGame scene; Showcase is not it"},
+      {"--autoplay 0 --frames 1", 2, "--autoplay: needs a number of levels (1 or more)"},
+      {"--autoplay many --frames 1", 2, "--autoplay: needs a number of levels (1 or more)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -77,11 +80,25 @@ TEST_F(CommandExit, AScreenshotThatFailsDuringTheRunEndsItWithOne) {
   EXPECT_NE(run.output.find("screenshot /proc/ink-shot.png could not be written"), std::string::npos) << run.output;
 }
 
-TEST_F(CommandExit, WithoutASceneItSaysWhatItShowsAndRuns) {
-  const RunResult run = Inktrail("--fixed-dt 0.1 --frames 2", dir_.path() / "data");
+TEST_F(CommandExit, ATapOnAnElementThatIsNotThereEndsTheRunWithOne) {
+  const auto script = dir_.path() / "tap.jsonl";
+  test::writeFile(script, "{\"t\": 0.1, \"tap\": \"UI/NoSuchButton\"}\n");
+  const RunResult run =
+      Inktrail("--scene Showcase --fixed-dt 0.1 --frames 4 --input '" + script.string() + "'", dir_.path() / "data");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("tap.jsonl: line 1: tap \"UI/NoSuchButton\": no such object"), std::string::npos)
+      << run.output;
+}
+
+TEST_F(CommandExit, WithoutASceneItPlaysTheGameAndTheAutoplayReportsEachLevel) {
+  const RunResult bare = Inktrail("--fixed-dt 0.1 --frames 2", dir_.path() / "data");
+  EXPECT_EQ(bare.exitCode, 0) << bare.output;
+  EXPECT_EQ(bare.output.find("no --scene"), std::string::npos) << bare.output;
+
+  const RunResult run = Inktrail("--fixed-dt 0.05 --seconds 60 --screen 180x320 --autoplay 1", dir_.path() / "data");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("no --scene given; showing Showcase (scenes: "), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find(", Showcase, "), std::string::npos) << "the scenes are listed: " << run.output;
+  EXPECT_NE(run.output.find("autoplay: level 1 asset LV_1 strokes "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("autoplay: 1 level(s) won in "), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "gameplay/level_config_manager.h"
 #include "gameplay/level_tryout.h"
 #include "gameplay/resource_manager.h"
-#include "tools/levels/finger_stroke.h"
+#include "gameplay/finger_stroke.h"
 #include "tools/levels/level_bench.h"
 #include "tools/levels/level_list.h"
 

@@ -10,7 +10,7 @@
 #include "gameplay/drawing_physics_2d.h"
 #include "gameplay/game_level_controller.h"
 #include "gameplay/level_tryout.h"
-#include "tools/levels/finger_stroke.h"
+#include "gameplay/finger_stroke.h"
 #include "tools/levels/level_bench.h"
 #include "tools/levels/level_checks.h"
 #include "tools/levels/level_list.h"

@@ -84,6 +84,10 @@ TEST_F(InputTest, ScriptErrorsNameTheLine) {
       {R"(not json)", "line 1: not JSON: "},
       {R"([1, 2])", "line 1: not a JSON object"},
       {R"({"t": 0, "key": "home"})", "unknown key"},
+      {R"({"t": 0, "tap": ""})", "needs the object path"},
+      {R"({"t": 0, "tap": 3})", "needs the object path"},
+      {R"({"t": 0, "tap": "UI/Btn", "key": "back"})", "one of"},
+      {R"({"t": 0})", "needs \"touch\", \"key\" or \"tap\""},
       // Values that would overflow later conversions, and hostile documents.
       {R"({"t": 0, "touch": "down", "x": 3e38, "y": 2})", "line 1: \"x\" and \"y\" must be within -1000000..1000000"},
       {R"({"t": 0, "touch": "down", "wx": 1, "wy": -1e7})", "\"wx\" and \"wy\" must be within"},
@@ -99,6 +103,44 @@ TEST_F(InputTest, ScriptErrorsNameTheLine) {
     EXPECT_FALSE(InputScript::parse(c.text, &error)) << c.text.substr(0, 80);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+// A tap goes down at the located point in the frame of its time and up in
+// the next; a path the locator cannot place is an error naming the line
+// and the path, and the run goes on with the next event.
+TEST_F(InputTest, ScriptTapsPressWhereTheLocatorSaysAndReportWhatItCannotPlace) {
+  std::string error;
+  auto script = InputScript::parse(R"({"t": 0.05, "tap": "UI/Play"}
+{"t": 0.10, "tap": "UI/Gone", "id": 2}
+{"t": 0.20, "tap": "UI/Hidden"})",
+                                   &error);
+  ASSERT_TRUE(script) << error;
+  std::vector<std::string> asked;
+  script->setTapLocator([&](World&, const std::string& path, std::string* why) -> std::optional<Vec2> {
+    asked.push_back(path);
+    if (path == "UI/Play") return Vec2{100, 200};
+    *why = path == "UI/Gone" ? "no such object" : "is inactive";
+    return std::nullopt;
+  });
+  std::vector<std::pair<TouchPhase, Vec2>> seen;
+  for (int i = 0; i < 20; ++i) {
+    script->feed(world());
+    runFrames(1);
+    for (const Touch& t : world().input().touches()) seen.emplace_back(t.phase, t.position);
+  }
+  EXPECT_TRUE(script->finished());
+  EXPECT_EQ(asked, (std::vector<std::string>{"UI/Play", "UI/Gone", "UI/Hidden"}));
+  ASSERT_EQ(seen.size(), 2u) << "down in one frame, up in the next, nothing for the others";
+  EXPECT_EQ(seen[0].first, TouchPhase::Began);
+  EXPECT_EQ(seen[1].first, TouchPhase::Ended);
+  EXPECT_EQ(seen[1].second, (Vec2{100, 200}));
+  EXPECT_EQ(script->takeErrors(), (std::vector<std::string>{"line 2: tap \"UI/Gone\": no such object",
+                                                           "line 3: tap \"UI/Hidden\": is inactive"}));
+  EXPECT_TRUE(script->takeErrors().empty());
+
+  auto blind = InputScript::parse(R"({"t": 0, "tap": "UI/Play"})", &error);
+  blind->feed(world());
+  EXPECT_EQ(blind->takeErrors(), (std::vector<std::string>{"line 1: tap \"UI/Play\": no UI to tap in this run"}));
 }
 
 TEST_F(InputTest, CameraConvertsBothWays) {

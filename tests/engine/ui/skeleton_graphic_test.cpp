@@ -115,3 +115,16 @@ TEST_F(SkeletonGraphicTest, MissingSkeletonWarnsAndStaysEmpty) {
   EXPECT_FALSE(flag.load("Anim/bad"));
   EXPECT_TRUE(console().contains(LogLevel::Warning, "rotation"));
 }
+
+TEST_F(SkeletonGraphicTest, WithoutAPathItPosesNothingAndWarnsNothing) {
+  auto& o = makeRect(*canvas, "Empty", {220, 200, 200, 200}).gameObject();
+  o.setActive(false);
+  auto& graphic = o.addComponent<SkeletonGraphic>();
+  o.setActive(true);
+  runFrames(5);
+  EXPECT_FALSE(graphic.loaded());
+  EXPECT_FALSE(console().contains(LogLevel::Warning, "apply()"));
+  EXPECT_FALSE(graphic.setAnimation(0, "idle", true));
+  runFrames(2);
+  EXPECT_FALSE(console().contains(LogLevel::Warning, "apply()"));
+}

@@ -1,11 +1,11 @@
-#include "tools/levels/finger_stroke.h"
+#include "gameplay/finger_stroke.h"
 
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <random>
 
-namespace ink::levels {
+namespace ink {
 
 using engine::Vec2;
 
@@ -75,4 +75,4 @@ std::string StrokeScript(const std::vector<Vec2>& samples, double start, double 
   return text;
 }
 
-}  // namespace ink::levels
+}  // namespace ink

@@ -1,7 +1,8 @@
 #pragma once
 // The stroke a finger draws through a level's hint points: from the first
 // point through the others in drawing order (back to the first for a
-// closed route), as the positions the touch reports, one per frame.
+// closed route), as the positions the touch reports, one per frame. The
+// level tool's `solve` and the game's --autoplay draw their strokes with it.
 //
 //   auto samples = FingerStroke(points, closed, {.spacing = drawing.width, .wobble = 0.12f, .seed = 7});
 //   // samples[0]: where the finger goes down; each next one at least
@@ -21,7 +22,7 @@
 
 #include "engine/base/math.h"
 
-namespace ink::levels {
+namespace ink {
 
 struct FingerOptions {
   float spacing = 0.12f;  // least distance between two successive samples
@@ -39,4 +40,4 @@ float PolylineLength(const std::vector<engine::Vec2>& points);
 // seconds, up one step after the last move, positions in world units.
 std::string StrokeScript(const std::vector<engine::Vec2>& samples, double start, double frameDt);
 
-}  // namespace ink::levels
+}  // namespace ink
