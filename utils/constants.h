@@ -1,13 +1,16 @@
 #pragma once
 // Build constants, fixed for a build.
 
+#include <atomic>
+
 namespace ink {
 
 struct Constants {
   // Test build switch: debug log and frame profiler, the "test_" prefix of
   // the advert configuration key, the test mode of the UnityAds client.
   // Set by the CMake option INK_TEST_MODE (off by default); tests may switch it.
-  static inline bool TEST_MODE =
+  // Atomic: logging reads it on the event logger's workers.
+  static inline std::atomic<bool> TEST_MODE =
 #ifdef INK_TEST_MODE
       true;
 #else
