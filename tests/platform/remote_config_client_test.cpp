@@ -456,16 +456,14 @@ TEST_F(RemoteConfigTest, ACallbackMayFetchAgainAndReadsRunBesideTheWorker) {
     client->activate();
     client->fetch(0, [&](const FetchResult& r) { second.put(r); });
   });
-  // Reads on this thread while the worker completes both fetches.
-  int reads = 0;
-  while (!second.has()) {
+  // Reads on this thread while the worker completes both fetches (at least
+  // one, however fast the worker is; ThreadSanitizer watches the overlap).
+  do {
     (void)client->getValue("mediation_type").asInt64();
     (void)client->info();
-    ++reads;
-  }
+  } while (!second.has());
   EXPECT_TRUE(second.wait()->success);
   EXPECT_EQ(client->getValue("mediation_type").asInt64(), 0);
-  EXPECT_GT(reads, 0);
 }
 
 TEST_F(RemoteConfigTest, MalformedStoredValuesAreSetAsideWithAWarning) {
