@@ -268,7 +268,8 @@ void Renderer::drawSoftware(const Texture* texture) {
       }
     }
     if (!texture) {
-      queueTriangle(sdlIndices_[t], sdlIndices_[t + 1], sdlIndices_[t + 2], texture);
+      if (!fillTriangleDirect(sdlIndices_[t], sdlIndices_[t + 1], sdlIndices_[t + 2]))
+        queueTriangle(sdlIndices_[t], sdlIndices_[t + 1], sdlIndices_[t + 2], texture);
     } else {
       splitTriangle(&sdlIndices_[t], texture, false);
     }
@@ -331,6 +332,82 @@ void Renderer::applyBlend(const Texture* texture, bool opaque) {
   } else {
     SDL_SetRenderDrawBlendMode(renderer_.get(), mode);
   }
+}
+
+// Fills an untextured triangle of one colour straight into the headless
+// target, row by row. SDL's software filler tests every pixel of the
+// triangle's bounding box one at a time, so the long thin triangles of
+// outlines and strokes cost it far more than the pixels they cover. Same
+// coverage as SDL's: corners snapped down to whole pixels, a pixel taken
+// when its centre lies inside (top and left edges in, bottom and right
+// out), the clip rectangle applied; alpha blending as SDL_BLENDMODE_BLEND.
+bool Renderer::fillTriangleDirect(int ia, int ib, int ic) {
+  if (blend_ != BlendMode::Alpha) return false;
+  const SDL_Vertex* v[3] = {&sdlVertices_[static_cast<size_t>(ia)], &sdlVertices_[static_cast<size_t>(ib)],
+                            &sdlVertices_[static_cast<size_t>(ic)]};
+  const SDL_Color color = v[0]->color;
+  if (!sameColor(color, v[1]->color) || !sameColor(color, v[2]->color)) return false;
+  if (color.a == 0) return true;
+  // The headless surface, or the window's when SDL renders to it in software
+  // (no display acceleration); only while pixels map one to one.
+  SDL_Surface* target = surface_ ? surface_.get() : (window_ ? SDL_GetWindowSurface(window_.get()) : nullptr);
+  if (!target || target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) return false;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_.get(), &scaleX, &scaleY);
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(renderer_.get(), &viewport);
+  if (scaleX != 1 || scaleY != 1 || viewport.x != 0 || viewport.y != 0) return false;
+
+  struct P {
+    double x, y;
+  } p[3];
+  for (int i = 0; i < 3; ++i) {
+    p[i] = {std::floor(static_cast<double>(v[i]->position.x)), std::floor(static_cast<double>(v[i]->position.y))};
+  }
+  std::sort(std::begin(p), std::end(p), [](const P& a, const P& b) { return a.y < b.y; });
+  if (p[2].y - p[0].y <= 0) return true;  // covers no pixel centre
+
+  // What SDL has queued, and our own batch, go first.
+  flushPending(nullptr);
+  SDL_RenderFlush(renderer_.get());
+
+  SDL_Rect clip{0, 0, target->w, target->h};
+  if (SDL_RenderIsClipEnabled(renderer_.get())) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(renderer_.get(), &r);
+    if (!SDL_IntersectRect(&clip, &r, &clip)) return true;
+  }
+  const int rowFirst = std::max(clip.y, static_cast<int>(std::ceil(p[0].y - 0.5)));
+  const int rowEnd = std::min(clip.y + clip.h, static_cast<int>(std::ceil(p[2].y - 0.5)));
+  const Uint32 rgb = SDL_MapRGB(target->format, color.r, color.g, color.b);
+  const unsigned a = color.a, inv = 255u - color.a;
+  const SDL_PixelFormat* f = target->format;
+  auto edgeX = [](const P& from, const P& to, double y) {
+    return from.x + (to.x - from.x) * (y - from.y) / (to.y - from.y);
+  };
+  for (int y = rowFirst; y < rowEnd; ++y) {
+    const double yc = y + 0.5;
+    const double xa = edgeX(p[0], p[2], yc);
+    const double xb = yc < p[1].y ? edgeX(p[0], p[1], yc) : (p[2].y > p[1].y ? edgeX(p[1], p[2], yc) : p[1].x);
+    const double left = std::min(xa, xb), right = std::max(xa, xb);
+    const int x0 = std::max(clip.x, static_cast<int>(std::ceil(left - 0.5)));
+    const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(right - 0.5)));
+    if (x1 <= x0) continue;
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
+    if (a == 255) {
+      std::fill(row + x0, row + x1, rgb);
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) {
+      Uint8 r, g, b;
+      SDL_GetRGB(row[x], f, &r, &g, &b);
+      row[x] = SDL_MapRGB(f, static_cast<Uint8>((color.r * a + r * inv) / 255u),
+                          static_cast<Uint8>((color.g * a + g * inv) / 255u),
+                          static_cast<Uint8>((color.b * a + b * inv) / 255u));
+    }
+  }
+  stats_.directFills++;
+  return true;
 }
 
 // Queues a triangle for the next SDL_RenderGeometry call. Runs of opaque and

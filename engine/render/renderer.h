@@ -75,6 +75,7 @@ struct RenderStats {
   int rectFills = 0;      // quads drawn as rect fills (software backend)
   int rectCopies = 0;     // quads drawn as blits (software backend)
   int triangles = 0;      // triangles handed to SDL_RenderGeometry
+  int directFills = 0;    // one-colour triangles filled into the headless target by span
 };
 
 class Renderer {
@@ -144,6 +145,7 @@ class Renderer {
   void splitTriangle(const int* tri, const Texture* texture, bool once);
   void flushPending(const Texture* texture);
   void queueTriangle(int a, int b, int c, const Texture* texture);
+  bool fillTriangleDirect(int a, int b, int c);
   void applyBlend(const Texture* texture, bool opaque);
 
   SdlWindowPtr window_;

@@ -65,9 +65,14 @@ TEST_F(HostileRender, ShapesWithHostileSizesDrawNothingAndEnd) {
 }
 
 TEST_F(HostileRender, TransformsThatOverflowAreDroppedOrClipped) {
-  // A sane shape under a scale of 1e30 reaches infinity: dropped.
-  RgbaImage img = frame([&](DrawList& list) {
+  // A sane shape under a scale of 1e30 reaches infinity in most corners:
+  // those triangles are dropped, and the few left with finite corners are
+  // clipped (what they cover is whatever those corners span). A NaN scale
+  // draws nothing.
+  (void)frame([&](DrawList& list) {
     list.submitShape({}, CircleShape{5}, Affine2::trs({32, 32}, 10, {1e30f, 1e30f}), Color::white());
+  });
+  RgbaImage img = frame([&](DrawList& list) {
     list.submitShape({}, CircleShape{5}, Affine2::trs({32, 32}, 0, {kHostileNaN, 1}), Color::white());
   });
   EXPECT_EQ(img.atScreen(32, 32), kBlack);

@@ -177,6 +177,41 @@ TEST_F(HeadlessTest, QuadFastPathMatchesTheTriangleFiller) {
   }
 }
 
+TEST_F(HeadlessTest, OneColourTrianglesCoverEachPixelOnceWhateverTheirShape) {
+  // A translucent fan of long thin wedges (the shape of outlines and
+  // strokes): every pixel is blended once or not at all, and the fan covers
+  // the disc it spans.
+  const Vec2 centre{31.3f, 30.7f};
+  const float radius = 28;
+  const Color ink{1, 1, 1, 0.5f};
+  for (int wedges : {7, 64}) {
+    SCOPED_TRACE(wedges);
+    Mesh fan;
+    fan.vertices.push_back({centre, ink, {}});
+    for (int i = 0; i < wedges; ++i) {
+      const float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(wedges) + 0.3f;
+      fan.vertices.push_back({centre + Vec2{std::cos(a), std::sin(a)} * radius, ink, {}});
+      fan.indices.insert(fan.indices.end(), {0, 1 + i, 1 + (i + 1) % wedges});
+    }
+    const RgbaImage img = frame([&](DrawList& list) { list.submitMesh({}, fan, {}, Color::white()); });
+    EXPECT_EQ(renderer->stats().directFills, wedges);
+    EXPECT_EQ(renderer->stats().geometryCalls, 0);
+    const float inner = radius * std::cos(3.14159265f / static_cast<float>(wedges));  // the polygon's inner radius
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const Rgba8 p = img.atScreen(x, y);
+        const bool once = near(p, Rgba8{128, 128, 128, 255}, 1), none = p == kBlack;
+        const float d = (Vec2{x + 0.5f, y + 0.5f} - centre).magnitude();
+        if (!once && !none) ++wrong;                 // blended twice, or a stray value
+        if (d < inner - 1.5f && !once) ++wrong;      // a hole inside (corners snap to whole pixels)
+        if (d > radius + 1.5f && !none) ++wrong;     // a spill outside
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(HeadlessTest, UnscaledImagesBlitTexelForTexel) {
   RgbaImage checker = RgbaImage::filled(8, 8, kBlack);
   for (int y = 0; y < 8; ++y)
