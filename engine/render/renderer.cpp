@@ -398,6 +398,15 @@ bool Renderer::fillTriangleDirect(int ia, int ib, int ic) {
       std::fill(row + x0, row + x1, rgb);
       continue;
     }
+    if (f->format == SDL_PIXELFORMAT_RGB888) {  // the headless target: 0x00RRGGBB
+      const unsigned sr = color.r * a, sg = color.g * a, sb = color.b * a;
+      for (int x = x0; x < x1; ++x) {
+        const Uint32 d = row[x];
+        row[x] = (((sr + ((d >> 16) & 0xFFu) * inv) / 255u) << 16) | (((sg + ((d >> 8) & 0xFFu) * inv) / 255u) << 8) |
+                 ((sb + (d & 0xFFu) * inv) / 255u);
+      }
+      continue;
+    }
     for (int x = x0; x < x1; ++x) {
       Uint8 r, g, b;
       SDL_GetRGB(row[x], f, &r, &g, &b);
