@@ -36,6 +36,10 @@
 
 namespace ink {
 
+// The stored integer that decides the banner at start-up: on (> 0, the
+// default 1) or off; the demo home's toggle writes it for the next start.
+inline constexpr const char* PREF_SHOW_BANNER = "show_banner";
+
 class EventData;
 
 class AdMediationMgr {

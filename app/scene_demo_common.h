@@ -32,10 +32,6 @@ inline constexpr const char* DEMO_SPLASH_SCENE = "DemoSplash";
 inline constexpr const char* DEMO_HOME_SCENE = "DemoHome";
 inline constexpr const char* DEMO_GAME_PLAY_SCENE = "DemoGamePlay";
 
-// The stored integer the demo home's toggle writes: banners on (> 0) or off
-// from the next start on.
-inline constexpr const char* PREF_SHOW_BANNER = "show_banner";
-
 // How long, in real seconds, the demo waits for the answer to an advert
 // reload before it goes on as if none came: the busy indicator goes and the
 // buttons follow the current "can show" answer. The in-house path answers

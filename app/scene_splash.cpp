@@ -33,7 +33,6 @@
 namespace ink {
 
 namespace {
-constexpr const char* PREF_SHOW_BANNER = "show_banner";
 
 // The status's name, as the client's enumeration spells it.
 std::string_view FetchStatusName(platform::LastFetchStatus status) {
