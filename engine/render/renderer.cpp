@@ -352,6 +352,7 @@ bool Renderer::fillTriangleDirect(int ia, int ib, int ic) {
   // (no display acceleration); only while pixels map one to one.
   SDL_Surface* target = surface_ ? surface_.get() : (window_ ? SDL_GetWindowSurface(window_.get()) : nullptr);
   if (!target || target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) return false;
+  if (SDL_GetRenderTarget(renderer_.get()) != nullptr) return false;  // drawing into a texture
   float scaleX = 1, scaleY = 1;
   SDL_RenderGetScale(renderer_.get(), &scaleX, &scaleY);
   SDL_Rect viewport;
