@@ -84,11 +84,15 @@ class MainGame : public MainGameFixture {
     run(1.0);  // the first loads answer
   }
   void TearDown() override { AdBannerHandOff::Install({}); }
-  // The game's events after lv_start, in order.
+  // The game's events after lv_start, frame by frame; the events of one
+  // frame by name, since the event logger's workers may record them in
+  // either order.
   std::vector<std::string> eventsAfterStart() {
     std::vector<std::string> out;
-    for (const Json& e : gameEvents()) {
-      if (e["name"] != "lv_start") out.push_back(e["name"]);
+    for (const auto& frame : gameEventFrames()) {
+      for (const std::string& name : frame) {
+        if (name != "lv_start") out.push_back(name);
+      }
     }
     return out;
   }
