@@ -366,7 +366,6 @@ TEST_F(SceneSplashTest, StartsTheServicesInOrder) {
   const long attribution = indexOf(file("attribution/start.json"));
   const long segment = indexOf(property("test_segment"));
   const long push = indexOf(file("push/start.json"));
-  const long fetched = indexOf(file("remote_config/fetched.json"));
   const std::vector<long> order = {sessions, played, activated, ads, attribution, segment, push};
   std::string files;
   for (const Record& r : all) files += r.file + " ";
@@ -392,9 +391,17 @@ TEST_F(SceneSplashTest, StartsTheServicesInOrder) {
   EXPECT_EQ(networks, (std::set<std::string>{"admob", "applovin", "fan", "ironsrc", "unity"}))
       << "the in-house path's clients and its configured networks";
 
-  // The fetch of this run comes after, and changes nothing before the next start.
-  EXPECT_GT(fetched, segment) << "the fetch starts after the start-up step";
+  // The fetch of this run comes after, and changes nothing before the next
+  // start. Its record is written on the client's worker, so it is looked for
+  // once the fetch has ended (the journal only grows).
   EXPECT_TRUE(runUntil([&] { return splash_ && splash_->m_LbState->text != "Init firebase..."; }, 2));
+  EXPECT_TRUE(first(file("remote_config/fetched.json"), 2));
+  const std::vector<Record> later = journal();
+  long fetched = -1;
+  for (size_t i = 0; i < later.size() && fetched < 0; ++i) {
+    if (file("remote_config/fetched.json")(later[i])) fetched = static_cast<long>(i);
+  }
+  EXPECT_GT(fetched, segment) << "the fetch starts after the start-up step";
   ASSERT_TRUE(splash_);
   EXPECT_EQ(splash_->m_LbState->text, "Init firebase complete: Success");
   EXPECT_FLOAT_EQ(GameConfig::CF_HINT_RADIUS, 0.9f) << "this run's fetch waits for the next start";
