@@ -18,28 +18,6 @@
 
 namespace ink {
 
-namespace {
-
-std::string UrlEncode(const std::string& text) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 bool UAServerConfig::IsAllowedBaseUrl(const std::string& url) { return IsAllowedServiceUrl(url); }
 
 namespace {
@@ -77,7 +55,7 @@ std::optional<UAServerConfig> UAServerConfig::Load(engine::World& world) {
 }
 
 std::string UANetwork::FormText(const std::string& gameId, const std::string& token) {
-  return "game_id=" + UrlEncode(gameId) + "&token=" + UrlEncode(token);
+  return "game_id=" + FormUrlEncode(gameId) + "&token=" + FormUrlEncode(token);
 }
 
 void UANetwork::SendGameUser() {

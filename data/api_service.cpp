@@ -11,6 +11,7 @@
 #include "platform/worker.h"
 #include "utils/constants.h"
 #include "utils/my_utils.h"
+#include "utils/service_url.h"
 #include "utils/simple_log.h"
 
 namespace ink {
@@ -74,36 +75,17 @@ void APIService::onDestroy() {
 
 // ------------------------------------------------------------- requests
 
-std::string APIService::UrlEncode(std::string_view text) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
-  }
-  return out;
-}
-
 std::string APIService::RequestVersionQuery(const std::string& config_set_name) {
-  return "config_set_name=" + UrlEncode(config_set_name);
+  return "config_set_name=" + FormUrlEncode(config_set_name);
 }
 
 std::string APIService::UpdateVersionQuery(const std::vector<DBConfigVersion>& localVersions,
                                            const std::string& config_set_name) {
-  std::string query = "config_set_name=" + UrlEncode(config_set_name) +
+  std::string query = "config_set_name=" + FormUrlEncode(config_set_name) +
                       "&client_version=" + std::to_string(Constants::APP_VERSION_CODE);
   for (const DBConfigVersion& version : localVersions) {
     query += '&';
-    query += UrlEncode(version.name + "_version");
+    query += FormUrlEncode(version.name + "_version");
     query += '=';
     query += std::to_string(version.version);
   }

@@ -108,8 +108,6 @@ class APIService : public engine::Component {
   static std::string RequestVersionQuery(const std::string& config_set_name);
   static std::string UpdateVersionQuery(const std::vector<DBConfigVersion>& localVersions,
                                         const std::string& config_set_name);
-  // Form encoding: letters, digits and -_.~ stay, a space is "+", the rest %XX.
-  static std::string UrlEncode(std::string_view text);
 
   // Requests sent whose callback has not run yet.
   size_t PendingCount() const { return pending_ ? pending_->size() : 0; }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/utf8.h"
+
 namespace ink {
 
 namespace {
@@ -65,44 +67,6 @@ double roundDecimal(F value, int num) {
   return out;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The first code point of UTF-8 text and its length in bytes; length 0 when
-// the text does not start with a well-formed sequence.
-std::pair<char32_t, size_t> firstCodePoint(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return {b0, 1};
-  size_t n = 0;
-  char32_t c = 0;
-  if ((b0 & 0xE0) == 0xC0) { n = 2; c = b0 & 0x1F; }
-  else if ((b0 & 0xF0) == 0xE0) { n = 3; c = b0 & 0x0F; }
-  else if ((b0 & 0xF8) == 0xF0) { n = 4; c = b0 & 0x07; }
-  else return {0, 0};
-  if (s.size() < n) return {0, 0};
-  for (size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {c, n};
-}
-
 // Upper case of the letters the game's languages use.
 char32_t upper(char32_t c) {
   auto pairEvenUpper = [](char32_t x) { return (x & 1) ? x - 1 : x; };  // upper at even, lower at odd
@@ -159,10 +123,10 @@ std::string DoubleValueRound::percentValue(double f) { return shortest(f * 100.0
 
 std::string StringCase::FirstCharToUpper(std::optional<std::string_view> input) {
   if (!input || input->empty()) return {};
-  auto [c, length] = firstCodePoint(*input);
+  auto [c, length] = engine::decodeUtf8(*input);
   if (length == 0) return std::string(*input);
   std::string out;
-  appendUtf8(out, upper(c));
+  engine::appendUtf8(out, upper(c));
   out += input->substr(length);
   return out;
 }
