@@ -246,11 +246,11 @@ TEST_F(AdUtilsTest, TheSameRequestsOnEveryMediationPath) {
     }
     if (p.network) expected.push_back(std::string("show_ad_network network:text=") + p.network);
     for (size_t i = 0; i < p.bannerShows; ++i) expected.push_back("ad_banner_show");
+    // As a set: the event logger's workers may record events logged close
+    // together in either order (a request that fails at once logs its click
+    // and its end in the same call).
     const std::vector<std::string> got = adEvents();
     EXPECT_EQ(sorted(got), sorted(expected));
-    // The request's event comes first, its end after it.
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front().rfind("ad_reward_click", 0), 0u);
   }
 }
 
